@@ -1,0 +1,33 @@
+#pragma once
+
+// The library's message texts. Texts with a leading "%s" are completed by CheckMMResult.
+
+inline constexpr char SWaveFormatBufferTooSmall[] = "The wave format buffer is too small.";
+inline constexpr char SComponentCannotObserveItself[] = "Component cannot observe itself.";
+inline constexpr char SNotAnAudioSubject[] = "The selected component is not an audio subject.";
+inline constexpr char SInvalidFileFormat[] = "Invalid file format.";
+inline constexpr char SWritePastEndOfSubStream[] = "Write past end of sub stream.";
+inline constexpr char SErrorWritingAudioFile[] = "Error writing audio file.";
+inline constexpr char SAudioFileTooLarge[] =
+    "The audio file cannot grow beyond 4 GB, the size limit of a WAV file.";
+
+// Multimedia result texts, by result code.
+inline constexpr char SMMBadDeviceID[] = "%sBad device ID.";
+inline constexpr char SMMNotEnabled[] = "%sDriver not enabled.";
+inline constexpr char SMMAllocated[] = "%sDevice already allocated.";
+inline constexpr char SMMInvalidHandle[] = "%sThe specified handle is invalid.";
+inline constexpr char SMMNoDriver[] =
+    "%sA suitable driver is not available to provide valid format selections.";
+inline constexpr char SMMNoMem[] = "%sThe system is unable to allocate resources.";
+inline constexpr char SMMNotSupported[] = "%sFunction not supported.";
+inline constexpr char SMMInvalidFlag[] = "%sAt least one flag is invalid.";
+inline constexpr char SMMInvalidParam[] = "%sAt least one parameter is invalid.";
+inline constexpr char SMMHandleBusy[] = "%sDevice handle in use.";
+inline constexpr char SMMBadFormat[] = "%sThe selected audio format is not supported on this machine.";
+inline constexpr char SMMStillPlaying[] = "%sAudio device is still playing.";
+inline constexpr char SMMUnprepared[] =
+    "%sCannot perform this action on a header that has not been prepared.";
+inline constexpr char SMMSync[] = "%sDevice is synchronous.";
+inline constexpr char SACMNotPossible[] = "%sThe requested operation cannot be performed.";
+inline constexpr char SACMBusy[] = "%sThe conversion stream is already in use.";
+inline constexpr char SMMUnexpected[] = "%sAn unexpected error has occurred (code #%d).";

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the suite and runs every test through CTest: first under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then as released. On a fresh Debian 12 machine (as root) it first
+# installs the packages it needs. Ends with CTest's summary line; exits non-zero if any run failed.
+set -uo pipefail
+cd "$(dirname "$0")"
+
+packages=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev
+  sox ffmpeg
+)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
+    || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null \
+    || { echo "Could not install the packages the tests need." >&2; exit 1; }
+fi
+
+status=0
+cmake --workflow --preset asan || status=1
+cmake --workflow --preset default || status=1
+exit $status

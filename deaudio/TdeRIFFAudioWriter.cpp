@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int RefreshEveryBlocks = 64;
+constexpr std::chrono::seconds FlushInterval(1);
+constexpr double LiveSpeedLimit = 4;
 
 } // namespace
 
@@ -81,18 +83,34 @@ void TdeRIFFAudioWriter::WriteRaw(const void* data, std::int64_t size)
     ++blocksSinceRefresh_;
     const bool due = refreshEveryBytes_ > 0 ? bytesSinceRefresh_ >= refreshEveryBytes_
                                             : blocksSinceRefresh_ >= RefreshEveryBlocks;
-    if (due) {
-        // A refresh only overwrites bytes already in the file; if even that fails, the medium is
-        // gone and the next block's write reports it.
-        WriteSizes();
-        bytesSinceRefresh_ = 0;
-        blocksSinceRefresh_ = 0;
-    }
+    if (due)
+        RefreshSizes();
 }
 
 void TdeRIFFAudioWriter::AfterFirstBlock()
 {
+    RefreshSizes();
+}
+
+void TdeRIFFAudioWriter::RefreshSizes()
+{
+    // A refresh only overwrites bytes already in the file; if even that fails, the medium is gone
+    // and the next block's write reports it.
     WriteSizes();
+    bytesSinceFlush_ += bytesSinceRefresh_;
+    bytesSinceRefresh_ = 0;
+    blocksSinceRefresh_ = 0;
+    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::duration<double> elapsed = now - lastFlush_;
+    if (elapsed < FlushInterval)
+        return;
+    // Audio arriving at most a few times faster than it plays is being captured live and exists
+    // nowhere else; a conversion running far ahead of that still has its source.
+    const double rate = format_.AvgBytesPerSec();
+    if (rate == 0 || bytesSinceFlush_ <= LiveSpeedLimit * rate * elapsed.count())
+        stream_.Flush();
+    lastFlush_ = now;
+    bytesSinceFlush_ = 0;
 }
 
 void TdeRIFFAudioWriter::WriteChecked(const void* data, std::int64_t size, std::int64_t blockStart)
@@ -117,10 +135,7 @@ void TdeRIFFAudioWriter::WriteSizes()
     const std::int64_t end = stream_.Position();
     std::uint8_t size[4];
     qToLittleEndian<quint32>(static_cast<std::uint32_t>(end - StartPosition() - 8), size);
-    stream_.SetPosition(StartPosition() + 4);
-    stream_.Write(size, 4);
+    stream_.WriteAt(StartPosition() + 4, size, 4);
     qToLittleEndian<quint32>(static_cast<std::uint32_t>(end - dataHeaderPosition_ - 8), size);
-    stream_.SetPosition(dataHeaderPosition_ + 4);
-    stream_.Write(size, 4);
-    stream_.SetPosition(end);
+    stream_.WriteAt(dataHeaderPosition_ + 4, size, 4);
 }

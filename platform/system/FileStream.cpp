@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace platform {
 
 FileStream::FileStream(const QString& path, Mode mode) : file_(path)
@@ -42,6 +45,21 @@ std::int64_t FileStream::Write(const void* buffer, std::int64_t count)
     return std::max<qint64>(written, 0);
 }
 
+std::int64_t FileStream::WriteAt(std::int64_t position, const void* buffer, std::int64_t count)
+{
+    const auto* bytes = static_cast<const char*>(buffer);
+    std::int64_t written = 0;
+    while (written < count) {
+        const ssize_t n = ::pwrite(file_.handle(), bytes + written, count - written, position + written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    return written;
+}
+
 std::int64_t FileStream::Seek(std::int64_t offset, SeekOrigin origin)
 {
     std::int64_t target = offset;
@@ -65,6 +83,12 @@ std::int64_t FileStream::Size()
 bool FileStream::SetSize(std::int64_t size)
 {
     return file_.resize(size);
+}
+
+void FileStream::Flush()
+{
+    // The data and the file's size, not its times: what a reader needs after a power loss.
+    ::fdatasync(file_.handle());
 }
 
 } // namespace platform

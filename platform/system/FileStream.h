@@ -23,8 +23,11 @@ public:
     std::int64_t Read(void* buffer, std::int64_t count) override;
     std::int64_t Write(const void* buffer, std::int64_t count) override;
     std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+    // One system call, without moving the position.
+    std::int64_t WriteAt(std::int64_t position, const void* buffer, std::int64_t count) override;
     std::int64_t Size() override;
     bool SetSize(std::int64_t size) override;
+    void Flush() override;
 
     QString FileName() const { return file_.fileName(); }
 

@@ -10,4 +10,13 @@ std::int64_t Stream::Size()
     return size;
 }
 
+std::int64_t Stream::WriteAt(std::int64_t position, const void* buffer, std::int64_t count)
+{
+    const std::int64_t current = Position();
+    SetPosition(position);
+    const std::int64_t written = Write(buffer, count);
+    SetPosition(current);
+    return written;
+}
+
 } // namespace platform

@@ -21,6 +21,12 @@ public:
     virtual std::int64_t Size();
     // Cuts the stream to, or extends it to, the given size; false when the medium cannot.
     virtual bool SetSize(std::int64_t size) = 0;
+    // Asks the medium to keep what has been written so far even through a power loss. May block
+    // until the bytes are stored; streams in memory have nothing to do.
+    virtual void Flush() {}
+
+    // Writes at the given position and leaves the stream's position where it was.
+    virtual std::int64_t WriteAt(std::int64_t position, const void* buffer, std::int64_t count);
 
     std::int64_t Position() { return Seek(0, SeekOrigin::Current); }
     void SetPosition(std::int64_t position) { Seek(position, SeekOrigin::Beginning); }

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
 
 using platform::FileStream;
 using testsupport::TestDir;
@@ -268,6 +269,35 @@ TEST(RiffWriter, UnfinishedRecordingIsReadableUpToTheLastSecond)
     }
     writer.reset();
     expectReadable(audio.size());
+}
+
+TEST(RiffWriter, LiveAudioIsFlushedToTheMediumOncePerSecondAndFastWritesAreNot)
+{
+    struct FlushCountingStream : platform::MemoryStream {
+        void Flush() override { ++flushes; }
+        int flushes = 0;
+    } stream;
+    TdeRIFFAudioWriter writer(stream);
+    writer.SetFormat(PcmFormat(1, 1, 8000, 8));
+    const QByteArray second = Pattern(8000);
+    const auto writeSeconds = [&](int seconds) {
+        for (int i = 0; i < seconds; ++i)
+            writer.WriteAudio(second.constData(), second.size());
+    };
+    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1100)); };
+
+    writeSeconds(1);
+    EXPECT_EQ(stream.flushes, 0) << "less than a second since the writer began";
+    pause();
+    writeSeconds(1);
+    EXPECT_EQ(stream.flushes, 1) << "two seconds of audio in 1.1 s: live";
+    writeSeconds(1);
+    EXPECT_EQ(stream.flushes, 1) << "at most once per second";
+
+    writeSeconds(10);
+    pause();
+    writeSeconds(1);
+    EXPECT_EQ(stream.flushes, 1) << "eleven seconds of audio in 1.1 s: a conversion";
 }
 
 TEST(RiffWriter, FullMediumRaisesAndLeavesTheFileCompleteUpToThePreviousBlock)

@@ -8,7 +8,8 @@
 TdeAbstractAudioStream::TdeAbstractAudioStream(platform::Stream& stream) : stream_(stream) {}
 
 TdeAbstractAudioWriter::TdeAbstractAudioWriter(platform::Stream& stream)
-    : TdeAbstractAudioStream(stream), startPosition_(stream.Position())
+    : TdeAbstractAudioStream(stream),
+      startPosition_(stream.Position())
 {
 }
 

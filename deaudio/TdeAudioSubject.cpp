@@ -5,7 +5,8 @@
 #include <algorithm>
 
 TdeAudioSubject::TdeAudioSubject(QObject* owner, TdeWaveFormat* format)
-    : format_(format), owner_(owner)
+    : format_(format),
+      owner_(owner)
 {
     PLATFORM_ASSERT(owner != nullptr);
     PLATFORM_ASSERT(format != nullptr);

@@ -25,7 +25,8 @@ public:
     // attached during the pass is called in it, and one that detaches itself does not make the
     // next one be skipped. An observer's Exception is offered to OnObserverError; unless that
     // clears RaiseException it ends the pass and reaches the caller.
-    void NotifyObservers(IdeAudioSubject* sender, const void* audioData, std::int32_t audioDataSize);
+    void NotifyObservers(IdeAudioSubject* sender, const void* audioData,
+                         std::int32_t audioDataSize);
 
     const TObserverErrorEvent& OnObserverError() const { return onObserverError_; }
     void SetOnObserverError(TObserverErrorEvent handler) { onObserverError_ = std::move(handler); }

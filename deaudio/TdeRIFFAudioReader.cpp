@@ -47,7 +47,7 @@ bool IdIsAnyCase(const char (&id)[4], const char (&expected)[4])
     return true;
 }
 
-} // namespace
+}  // namespace
 
 TdeRIFFAudioReader::TdeRIFFAudioReader(platform::Stream& stream) : TdeAbstractAudioReader(stream)
 {

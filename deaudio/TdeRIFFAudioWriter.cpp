@@ -16,7 +16,7 @@ constexpr int RefreshEveryBlocks = 64;
 constexpr std::chrono::seconds FlushInterval(1);
 constexpr double LiveSpeedLimit = 4;
 
-} // namespace
+}  // namespace
 
 TdeRIFFAudioWriter::TdeRIFFAudioWriter(platform::Stream& stream) : TdeAbstractAudioWriter(stream) {}
 

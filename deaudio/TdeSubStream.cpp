@@ -6,7 +6,9 @@
 #include <algorithm>
 
 TdeSubStream::TdeSubStream(platform::Stream& parent, std::int64_t start, std::int64_t size)
-    : start_(start), parent_(parent), size_(size)
+    : start_(start),
+      parent_(parent),
+      size_(size)
 {
     const std::int64_t parentSize = parent.Size();
     PLATFORM_ASSERT(start >= 0 && size >= 0);
@@ -42,12 +44,7 @@ std::int64_t TdeSubStream::Write(const void* buffer, std::int64_t count)
 
 std::int64_t TdeSubStream::Seek(std::int64_t offset, platform::SeekOrigin origin)
 {
-    std::int64_t base = 0;
-    if (origin == platform::SeekOrigin::Current)
-        base = position_;
-    else if (origin == platform::SeekOrigin::End)
-        base = size_;
-    position_ = std::clamp<std::int64_t>(base + offset, 0, size_);
+    position_ = std::clamp<std::int64_t>(SeekTarget(offset, origin, position_, size_), 0, size_);
     parent_.SetPosition(start_ + position_);
     return position_;
 }

@@ -23,7 +23,8 @@ inline constexpr char SMMNotSupported[] = "%sFunction not supported.";
 inline constexpr char SMMInvalidFlag[] = "%sAt least one flag is invalid.";
 inline constexpr char SMMInvalidParam[] = "%sAt least one parameter is invalid.";
 inline constexpr char SMMHandleBusy[] = "%sDevice handle in use.";
-inline constexpr char SMMBadFormat[] = "%sThe selected audio format is not supported on this machine.";
+inline constexpr char SMMBadFormat[] =
+    "%sThe selected audio format is not supported on this machine.";
 inline constexpr char SMMStillPlaying[] = "%sAudio device is still playing.";
 inline constexpr char SMMUnprepared[] =
     "%sCannot perform this action on a header that has not been prepared.";

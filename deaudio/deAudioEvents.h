@@ -16,6 +16,5 @@ using TBufferEvent =
 using TAbortableBufferEvent = std::function<void(QObject* sender, const void* audioData,
                                                  std::int32_t audioDataSize, bool& abort)>;
 // Offered an observer's failure; clearing raiseException absorbs it and the pass goes on.
-using TObserverErrorEvent =
-    std::function<void(IdeAudioSubject* sender, IdeAudioObserver* observer,
-                       platform::Exception& error, bool& raiseException)>;
+using TObserverErrorEvent = std::function<void(IdeAudioSubject* sender, IdeAudioObserver* observer,
+                                               platform::Exception& error, bool& raiseException)>;

@@ -34,7 +34,7 @@ void ReplaceFirst(std::string& text, const std::string& placeholder, const std::
         text.replace(at, placeholder.size(), value);
 }
 
-} // namespace
+}  // namespace
 
 std::string MMResultMessage(std::uint32_t code, const std::string& prefix)
 {

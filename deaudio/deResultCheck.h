@@ -26,7 +26,7 @@ inline constexpr std::uint32_t AcmNotPossible = 512;
 inline constexpr std::uint32_t AcmBusy = 513;
 inline constexpr std::uint32_t AcmUnprepared = 514;
 inline constexpr std::uint32_t AcmCancelled = 515;
-} // namespace mmresult
+}  // namespace mmresult
 
 // The message for a non-zero result code, with the caller's context line in front (the prefix and
 // a line break) when the prefix is not empty.

@@ -15,4 +15,4 @@ inline constexpr int PcmFmtSize = 16;      // a PCM "fmt " chunk stores no cbSiz
 // The size fields are unsigned 32-bit: no part of a file may lie more than this past its start.
 inline constexpr std::int64_t MaxChunkSize = 0xFFFFFFFFLL;
 
-} // namespace riff
+}  // namespace riff

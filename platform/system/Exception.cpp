@@ -14,7 +14,7 @@ const char* BaseName(const char* path)
     return name;
 }
 
-} // namespace
+}  // namespace
 
 AssertionFailure::AssertionFailure(const char* expression, const char* file, int line)
     : Exception(std::string("Assertion failed: ") + expression + " (" + BaseName(file) + ", line "
@@ -22,4 +22,4 @@ AssertionFailure::AssertionFailure(const char* expression, const char* file, int
 {
 }
 
-} // namespace platform
+}  // namespace platform

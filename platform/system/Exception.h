@@ -28,11 +28,11 @@ class FileOpenError : public Exception {
     using Exception::Exception;
 };
 
-} // namespace platform
+}  // namespace platform
 
 // Checks a precondition; a failure raises platform::AssertionFailure naming the file and line.
 #define PLATFORM_ASSERT(condition)                                                                 \
     do {                                                                                           \
         if (!(condition))                                                                          \
-            throw ::platform::AssertionFailure(#condition, __FILE__, __LINE__);                   \
+            throw ::platform::AssertionFailure(#condition, __FILE__, __LINE__);                    \
     } while (false)

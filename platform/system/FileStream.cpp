@@ -13,15 +13,9 @@ FileStream::FileStream(const QString& path, Mode mode) : file_(path)
 {
     QIODevice::OpenMode openMode = QIODevice::Unbuffered;
     switch (mode) {
-    case Mode::Create:
-        openMode |= QIODevice::ReadWrite | QIODevice::Truncate;
-        break;
-    case Mode::OpenRead:
-        openMode |= QIODevice::ReadOnly | QIODevice::ExistingOnly;
-        break;
-    case Mode::OpenReadWrite:
-        openMode |= QIODevice::ReadWrite | QIODevice::ExistingOnly;
-        break;
+    case Mode::Create: openMode |= QIODevice::ReadWrite | QIODevice::Truncate; break;
+    case Mode::OpenRead: openMode |= QIODevice::ReadOnly | QIODevice::ExistingOnly; break;
+    case Mode::OpenReadWrite: openMode |= QIODevice::ReadWrite | QIODevice::ExistingOnly; break;
     }
     if (!file_.open(openMode)) {
         const char* what = mode == Mode::Create ? "Cannot create file " : "Cannot open file ";
@@ -50,7 +44,8 @@ std::int64_t FileStream::WriteAt(std::int64_t position, const void* buffer, std:
     const auto* bytes = static_cast<const char*>(buffer);
     std::int64_t written = 0;
     while (written < count) {
-        const ssize_t n = ::pwrite(file_.handle(), bytes + written, count - written, position + written);
+        const ssize_t n =
+            ::pwrite(file_.handle(), bytes + written, count - written, position + written);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -62,12 +57,9 @@ std::int64_t FileStream::WriteAt(std::int64_t position, const void* buffer, std:
 
 std::int64_t FileStream::Seek(std::int64_t offset, SeekOrigin origin)
 {
-    std::int64_t target = offset;
-    if (origin == SeekOrigin::Current)
-        target += file_.pos();
-    else if (origin == SeekOrigin::End)
-        target += file_.size();
-    target = std::max<std::int64_t>(target, 0);
+    const std::int64_t size = origin == SeekOrigin::End ? file_.size() : 0;
+    const std::int64_t target =
+        std::max<std::int64_t>(SeekTarget(offset, origin, file_.pos(), size), 0);
     // QFile knows its position without asking the system; skipping the no-op seek saves one system
     // call per block on sequential access, which is the common case.
     if (target != file_.pos())
@@ -91,4 +83,4 @@ void FileStream::Flush()
     ::fdatasync(file_.handle());
 }
 
-} // namespace platform
+}  // namespace platform

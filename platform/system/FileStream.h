@@ -7,8 +7,8 @@
 
 namespace platform {
 
-// A file on disk as a stream. Unbuffered: every Write reaches the operating system before it returns,
-// so another reader (or a crash) sees exactly what was written so far.
+// A file on disk as a stream. Unbuffered: every Write reaches the operating system before it
+// returns, so another reader (or a crash) sees exactly what was written so far.
 class FileStream : public Stream {
 public:
     enum class Mode {
@@ -35,4 +35,4 @@ private:
     QFile file_;
 };
 
-} // namespace platform
+}  // namespace platform

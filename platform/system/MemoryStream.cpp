@@ -28,12 +28,7 @@ std::int64_t MemoryStream::Write(const void* buffer, std::int64_t count)
 
 std::int64_t MemoryStream::Seek(std::int64_t offset, SeekOrigin origin)
 {
-    std::int64_t base = 0;
-    if (origin == SeekOrigin::Current)
-        base = position_;
-    else if (origin == SeekOrigin::End)
-        base = data_.size();
-    position_ = std::max<std::int64_t>(base + offset, 0);
+    position_ = std::max<std::int64_t>(SeekTarget(offset, origin, position_, data_.size()), 0);
     return position_;
 }
 
@@ -43,4 +38,4 @@ bool MemoryStream::SetSize(std::int64_t size)
     return true;
 }
 
-} // namespace platform
+}  // namespace platform

@@ -26,4 +26,4 @@ private:
     std::int64_t position_ = 0;
 };
 
-} // namespace platform
+}  // namespace platform

@@ -10,6 +10,16 @@ std::int64_t Stream::Size()
     return size;
 }
 
+std::int64_t Stream::SeekTarget(std::int64_t offset, SeekOrigin origin, std::int64_t position,
+                                std::int64_t size)
+{
+    switch (origin) {
+    case SeekOrigin::Current: return position + offset;
+    case SeekOrigin::End: return size + offset;
+    default: return offset;
+    }
+}
+
 std::int64_t Stream::WriteAt(std::int64_t position, const void* buffer, std::int64_t count)
 {
     const std::int64_t current = Position();
@@ -19,4 +29,4 @@ std::int64_t Stream::WriteAt(std::int64_t position, const void* buffer, std::int
     return written;
 }
 
-} // namespace platform
+}  // namespace platform

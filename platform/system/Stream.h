@@ -7,9 +7,9 @@ namespace platform {
 enum class SeekOrigin { Beginning, Current, End };
 
 // A byte stream with a position: the common ground of files, memory and windows onto other streams.
-// Positions and sizes are 64-bit. Read and Write return the number of bytes actually moved, which is
-// less than asked at the end of the stream or when the medium refuses more (a full disk); they raise
-// nothing for that, so callers that must not lose data check the count.
+// Positions and sizes are 64-bit. Read and Write return the number of bytes actually moved, which
+// is less than asked at the end of the stream or when the medium refuses more (a full disk); they
+// raise nothing for that, so callers that must not lose data check the count.
 class Stream {
 public:
     virtual ~Stream() = default;
@@ -30,6 +30,11 @@ public:
 
     std::int64_t Position() { return Seek(0, SeekOrigin::Current); }
     void SetPosition(std::int64_t position) { Seek(position, SeekOrigin::Beginning); }
+
+protected:
+    // Where a seek lands, before any clamping, for a stream at `position` holding `size` bytes.
+    static std::int64_t SeekTarget(std::int64_t offset, SeekOrigin origin, std::int64_t position,
+                                   std::int64_t size);
 };
 
-} // namespace platform
+}  // namespace platform

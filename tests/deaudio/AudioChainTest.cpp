@@ -64,7 +64,7 @@ protected:
     Sink c{"c", log};
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(AudioChain, BuffersReachObserversInAttachOrderWithTheHelperAsSender)
 {

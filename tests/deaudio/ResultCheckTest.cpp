@@ -41,7 +41,7 @@ const ResultCase resultCases[] = {
     {4000000000u, "An unexpected error has occurred (code #4000000000)."},
 };
 
-} // namespace
+}  // namespace
 
 TEST_P(ResultCheck, RaisesTheCodesMessageWithAndWithoutContext)
 {

@@ -41,10 +41,11 @@ const MalformedCase malformedCases[] = {
     {"NoFormat", RiffFile(Chunk("data", audio))},
     {"NoData", RiffFile(pcmFmt + Chunk("LIST", "INFO"))},
     // A huge declared size moves the walk past the end instead of wrapping around.
-    {"HugeChunkBeforeData", RiffFile(pcmFmt + Chunk("junk", "x", 0xFFFFFFF0u) + Chunk("data", audio))},
+    {"HugeChunkBeforeData",
+     RiffFile(pcmFmt + Chunk("junk", "x", 0xFFFFFFF0u) + Chunk("data", audio))},
 };
 
-} // namespace
+}  // namespace
 
 TEST_P(RiffReaderRejects, MalformedFile)
 {
@@ -91,7 +92,7 @@ const AcceptedCase acceptedCases[] = {
     {"RiffSizeIgnored", RiffFile(pcmFmt + Chunk("data", audio), 4u), 44, audio},
 };
 
-} // namespace
+}  // namespace
 
 TEST_P(RiffReaderAccepts, WellFormedVariant)
 {
@@ -168,24 +169,51 @@ class RiffReaderForeign : public testing::TestWithParam<ForeignCase> {};
 
 const ForeignCase foreignCases[] = {
     {"SoxU8Mono", "sox", {"-n", "-b", "8", "-c", "1", "-r", "8000", "-t", "wav"}, 1, 1, 8000, 8, 0},
-    {"Sox24BitExtensible", "sox", {"-n", "-b", "24", "-c", "2", "-r", "44100", "-t", "wav"}, 0xFFFE, 2,
-     44100, 24, 22},
-    {"FfmpegS16WithListChunk", "ffmpeg",
+    {"Sox24BitExtensible",
+     "sox",
+     {"-n", "-b", "24", "-c", "2", "-r", "44100", "-t", "wav"},
+     0xFFFE,
+     2,
+     44100,
+     24,
+     22},
+    {"FfmpegS16WithListChunk",
+     "ffmpeg",
      {"-v", "error", "-f", "lavfi", "-i", "sine=d=0.3", "-metadata", "title=odd", "-c:a",
       "pcm_s16le"},
-     1, 1, 44100, 16, 0},
-    {"FfmpegOddBextChunkWithPad", "ffmpeg",
+     1,
+     1,
+     44100,
+     16,
+     0},
+    {"FfmpegOddBextChunkWithPad",
+     "ffmpeg",
      {"-v", "error", "-f", "lavfi", "-i", "sine=d=0.3", "-write_bext", "1", "-metadata",
       "coding_history=ab", "-c:a", "pcm_s16le"},
-     1, 1, 44100, 16, 0},
-    {"Ffmpeg24BitExtensible", "ffmpeg",
-     {"-v", "error", "-f", "lavfi", "-i", "sine=d=0.3", "-ac", "2", "-c:a", "pcm_s24le"}, 0xFFFE, 2,
-     44100, 24, 22},
-    {"FfmpegU8", "ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=d=0.3", "-c:a", "pcm_u8"}, 1,
-     1, 44100, 8, 0},
+     1,
+     1,
+     44100,
+     16,
+     0},
+    {"Ffmpeg24BitExtensible",
+     "ffmpeg",
+     {"-v", "error", "-f", "lavfi", "-i", "sine=d=0.3", "-ac", "2", "-c:a", "pcm_s24le"},
+     0xFFFE,
+     2,
+     44100,
+     24,
+     22},
+    {"FfmpegU8",
+     "ffmpeg",
+     {"-v", "error", "-f", "lavfi", "-i", "sine=d=0.3", "-c:a", "pcm_u8"},
+     1,
+     1,
+     44100,
+     8,
+     0},
 };
 
-} // namespace
+}  // namespace
 
 TEST_P(RiffReaderForeign, ReadsFormatAndDataWindow)
 {
@@ -194,7 +222,10 @@ TEST_P(RiffReaderForeign, ReadsFormatAndDataWindow)
     const QString path = dir.File("foreign.wav");
     QStringList arguments = c.arguments;
     if (QString(c.program) == "sox")
-        arguments << path << "synth" << "0.3" << "sine" << "440";
+        arguments << path << "synth"
+                  << "0.3"
+                  << "sine"
+                  << "440";
     else
         arguments << "-y" << path;
     RunTool(c.program, arguments);

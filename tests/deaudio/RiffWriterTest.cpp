@@ -2,6 +2,7 @@
 #include "deaudio/TdeRIFFAudioWriter.h"
 #include "deaudio/deExceptions.h"
 #include "platform/system/FileStream.h"
+#include "tests/deaudio/TestFormats.h"
 #include "tests/support/ExternalTools.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestStreams.h"
@@ -16,22 +17,10 @@
 #include <thread>
 
 using platform::FileStream;
+using testsupport::PcmFormat;
 using testsupport::TestDir;
 
 namespace {
-
-TdeWaveFormat PcmFormat(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate,
-                        std::uint16_t bits)
-{
-    TdeWaveFormat format;
-    format.SetFormatTag(tag);
-    format.SetChannels(channels);
-    format.SetSamplesPerSec(rate);
-    format.SetBlockAlign(channels * bits / 8);
-    format.SetAvgBytesPerSec(rate * format.BlockAlign());
-    format.SetBitsPerSample(bits);
-    return format;
-}
 
 std::uint32_t Le32At(const QByteArray& bytes, qsizetype offset)
 {
@@ -94,7 +83,7 @@ const PcmCase pcmCases[] = {
     {"F32Mono96k", 3, 1, 96000, 32},
 };
 
-} // namespace
+}  // namespace
 
 TEST_P(RiffWriterPcm, WritesACanonicalFileThatOthersRead)
 {
@@ -133,22 +122,14 @@ TEST(RiffWriter, CompressedFormatKeepsItsExtraBytes)
     const QByteArray frames = testsupport::ReadFile(mp3);
     ASSERT_FALSE(frames.isEmpty());
 
-    TdeWaveFormat format;
-    format.SetFormatTag(0x55);
-    format.SetChannels(2);
-    format.SetSamplesPerSec(44100);
-    format.SetAvgBytesPerSec(16000);
-    format.SetBlockAlign(1);
-    format.SetBitsPerSample(0);
-    format.SetExtraSize(12);
-    const QByteArray extra = QByteArray::fromHex("0100" "02000000" "a101" "0100" "7105");
-    std::memcpy(format.WaveFormatEx() + 18, extra.constData(), 12);
+    const TdeWaveFormat format = testsupport::Mp3Format();
 
     const QString path = dir.File("mp3.wav");
     WriteWav(path, format, frames, 4096);
     const QByteArray file = testsupport::ReadFile(path);
     EXPECT_EQ(Le32At(file, 16), 30u) << "18 + cbSize";
-    EXPECT_EQ(file.mid(20, 30), QByteArray(reinterpret_cast<const char*>(format.WaveFormatEx()), 30));
+    EXPECT_EQ(file.mid(20, 30),
+              QByteArray(reinterpret_cast<const char*>(format.WaveFormatEx()), 30));
     EXPECT_EQ(file.mid(50, 4), "data");
     EXPECT_EQ(file.mid(58), frames) << "audio starts at 58; no fact chunk";
     ExpectIndependentReaderAgrees(path, format, frames);
@@ -209,7 +190,9 @@ TEST(RiffWriter, SizesAreRelativeToTheWritersStart)
 TEST(RiffWriter, WriterWithoutAudioWritesNothingAndEmptyBlocksChangeNothing)
 {
     platform::MemoryStream untouched;
-    { TdeRIFFAudioWriter writer(untouched); }
+    {
+        TdeRIFFAudioWriter writer(untouched);
+    }
     EXPECT_EQ(untouched.Size(), 0);
 
     platform::MemoryStream stream;

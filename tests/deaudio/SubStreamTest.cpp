@@ -13,7 +13,7 @@ protected:
     platform::MemoryStream parent{QByteArray("0123456789ABCDEFGHIJ")};
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(SubStream, ReadsOnlyInsideItsWindow)
 {

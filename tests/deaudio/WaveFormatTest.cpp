@@ -1,5 +1,6 @@
 #include "deaudio/TdeWaveFormat.h"
 #include "deaudio/deExceptions.h"
+#include "tests/deaudio/TestFormats.h"
 #include "tests/support/TestFiles.h"
 
 #include <QSettings>
@@ -7,24 +8,6 @@
 #include <cstring>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-// An MPEG Layer-3 record: 44.1 kHz stereo at 128 kbit/s with its 12 extra bytes.
-void SetMp3(TdeWaveFormat& format)
-{
-    format.SetFormatTag(0x55);
-    format.SetChannels(2);
-    format.SetSamplesPerSec(44100);
-    format.SetAvgBytesPerSec(16000);
-    format.SetBlockAlign(1);
-    format.SetBitsPerSample(0);
-    format.SetExtraSize(12);
-    for (int i = 0; i < 12; ++i)
-        format.WaveFormatEx()[18 + i] = static_cast<std::uint8_t>(0xA0 + i);
-}
-
-} // namespace
 
 TEST(WaveFormat, StartsAsElevenKilohertzEightBitStereoPcm)
 {
@@ -37,7 +20,8 @@ TEST(WaveFormat, StartsAsElevenKilohertzEightBitStereoPcm)
     EXPECT_EQ(format.BitsPerSample(), 8);
     EXPECT_EQ(format.ExtraSize(), 0);
     EXPECT_EQ(format.ChooseRestriction(), TdeWaveFormat::TChooseRestriction::All);
-    const std::uint8_t expected[18] = {1, 0, 2, 0, 0x11, 0x2B, 0, 0, 0x22, 0x56, 0, 0, 2, 0, 8, 0, 0, 0};
+    const std::uint8_t expected[18] = {1,    0, 2, 0, 0x11, 0x2B, 0, 0, 0x22,
+                                       0x56, 0, 0, 2, 0,    8,    0, 0, 0};
     EXPECT_EQ(std::memcmp(format.WaveFormatEx(), expected, 18), 0) << "little-endian record";
 }
 
@@ -62,12 +46,11 @@ TEST(WaveFormat, ExtraSizeIsLimitedByTheBuffer)
 
 TEST(WaveFormat, ResetKeepsOldExtraBytesWhichTakePartInComparison)
 {
-    TdeWaveFormat format;
-    SetMp3(format);
+    TdeWaveFormat format = testsupport::Mp3Format();
     format.Reset();
     EXPECT_EQ(format.FormatTag(), 1);
     EXPECT_EQ(format.ExtraSize(), 0);
-    EXPECT_EQ(format.WaveFormatEx()[18], 0xA0) << "extra bytes stay behind a zero cbSize";
+    EXPECT_EQ(format.WaveFormatEx()[18], 1) << "extra bytes stay behind a zero cbSize";
     EXPECT_FALSE(format.IsEqual(TdeWaveFormat()));
 
     TdeWaveFormat copy;
@@ -79,8 +62,7 @@ TEST(WaveFormat, ResetKeepsOldExtraBytesWhichTakePartInComparison)
 
 TEST(WaveFormat, CopyTakesTheBufferButNotTheRestriction)
 {
-    TdeWaveFormat format;
-    SetMp3(format);
+    TdeWaveFormat format = testsupport::Mp3Format();
     format.SetChooseRestriction(TdeWaveFormat::TChooseRestriction::Output);
     TdeWaveFormat copy(format);
     EXPECT_TRUE(copy.IsEqual(format));
@@ -93,8 +75,7 @@ TEST(WaveFormat, CopyTakesTheBufferButNotTheRestriction)
 TEST(WaveFormat, FormatBufferRoundTripsThroughSettings)
 {
     testsupport::TestDir dir;
-    TdeWaveFormat stored;
-    SetMp3(stored);
+    TdeWaveFormat stored = testsupport::Mp3Format();
     for (int i = 30; i < 512; ++i)
         stored.WaveFormatEx()[i] = static_cast<std::uint8_t>(i * 7);
     {
@@ -111,8 +92,7 @@ TEST(WaveFormat, FormatBufferRoundTripsThroughSettings)
 
 TEST(WaveFormat, ShortStoredValueKeepsTheBytesAfterIt)
 {
-    TdeWaveFormat format;
-    SetMp3(format);
+    TdeWaveFormat format = testsupport::Mp3Format();
     const TdeWaveFormat before(format);
     TdeWaveFormat pcm;
     format.SetFormatBuffer(pcm.FormatBuffer().left(16));

@@ -13,14 +13,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    platform::MemoryStream stream(QByteArray(reinterpret_cast<const char*>(data),
-                                             static_cast<qsizetype>(size)));
+    platform::MemoryStream stream(
+        QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     try {
         TdeRIFFAudioReader reader(stream);
         char buffer[1024];
         std::unique_ptr<TdeSubStream> window(reader.CreateCurrentSubStream());
-        while (window->Read(buffer, sizeof buffer) > 0) {
-        }
+        while (window->Read(buffer, sizeof buffer) > 0) {}
         window->Seek(-1, platform::SeekOrigin::End);
         reader.ReadData(buffer, sizeof buffer);
         (void)reader.GetFormat().ExtraSize();

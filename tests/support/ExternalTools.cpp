@@ -17,16 +17,17 @@ QByteArray RunTool(const QString& program, const QStringList& arguments)
     const QByteArray output = process.readAllStandardOutput();
     const QByteArray errors = process.readAllStandardError();
     EXPECT_TRUE(finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
-        << program.toStdString() << " " << arguments.join(' ').toStdString() << " failed: "
-        << process.errorString().toStdString() << "\n" << errors.toStdString();
+        << program.toStdString() << " " << arguments.join(' ').toStdString()
+        << " failed: " << process.errorString().toStdString() << "\n"
+        << errors.toStdString();
     return output;
 }
 
 ProbedAudio ProbeAudio(const QString& path)
 {
-    const QByteArray json = RunTool("ffprobe", {"-v", "error", "-select_streams", "a:0",
-                                                "-show_streams", "-count_packets", "-of", "json",
-                                                path});
+    const QByteArray json =
+        RunTool("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_streams",
+                            "-count_packets", "-of", "json", path});
     const QJsonArray streams = QJsonDocument::fromJson(json).object().value("streams").toArray();
     ProbedAudio probed;
     if (streams.isEmpty()) {
@@ -45,8 +46,8 @@ ProbedAudio ProbeAudio(const QString& path)
 
 QByteArray ExtractAudioBytes(const QString& path)
 {
-    return RunTool("ffmpeg", {"-v", "error", "-i", path, "-map", "0:a:0", "-c:a", "copy", "-f",
-                              "data", "-"});
+    return RunTool("ffmpeg",
+                   {"-v", "error", "-i", path, "-map", "0:a:0", "-c:a", "copy", "-f", "data", "-"});
 }
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -14,8 +14,8 @@ QByteArray RunTool(const QString& program, const QStringList& arguments);
 
 // What ffprobe, an independent reader, makes of the first audio stream of a file.
 struct ProbedAudio {
-    QString codecName;       // e.g. "pcm_s16le", "mp3"
-    int formatTag = 0;       // the file's format tag
+    QString codecName;  // e.g. "pcm_s16le", "mp3"
+    int formatTag = 0;  // the file's format tag
     int sampleRate = 0;
     int channels = 0;
     int bitsPerSample = 0;
@@ -26,4 +26,4 @@ ProbedAudio ProbeAudio(const QString& path);
 // The audio payload of a file as ffmpeg extracts it without decoding (for PCM: the data bytes).
 QByteArray ExtractAudioBytes(const QString& path);
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -40,4 +40,4 @@ QByteArray RiffFile(const QByteArray& chunks, std::optional<std::uint32_t> decla
     return QByteArray(riffId, 4) + Le32(declaredSize.value_or(4 + chunks.size())) + "WAVE" + chunks;
 }
 
-} // namespace testsupport
+}  // namespace testsupport

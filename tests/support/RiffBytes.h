@@ -24,4 +24,4 @@ QByteArray PcmFmtBody(std::uint16_t channels, std::uint32_t rate, std::uint16_t 
 QByteArray RiffFile(const QByteArray& chunks, std::optional<std::uint32_t> declaredSize = {},
                     const char (&riffId)[5] = "RIFF");
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -20,7 +20,7 @@ QString TestRoot()
     return root + "/vesk-XXXXXX";
 }
 
-} // namespace
+}  // namespace
 
 TestDir::TestDir() : dir_(TestRoot())
 {
@@ -54,4 +54,4 @@ QByteArray SinePcm16(int sampleRate, int channels, std::int64_t frames, double f
     return pcm;
 }
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -26,4 +26,4 @@ void WriteFile(const QString& path, const QByteArray& bytes);
 // (frequency * (channel + 1)), at about half of full scale.
 QByteArray SinePcm16(int sampleRate, int channels, std::int64_t frames, double frequency = 441.0);
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -31,12 +31,7 @@ std::int64_t HeaderOnlyStream::Write(const void* buffer, std::int64_t count)
 
 std::int64_t HeaderOnlyStream::Seek(std::int64_t offset, platform::SeekOrigin origin)
 {
-    std::int64_t base = 0;
-    if (origin == platform::SeekOrigin::Current)
-        base = position_;
-    else if (origin == platform::SeekOrigin::End)
-        base = size_;
-    position_ = std::max<std::int64_t>(base + offset, 0);
+    position_ = std::max<std::int64_t>(SeekTarget(offset, origin, position_, size_), 0);
     return position_;
 }
 
@@ -48,4 +43,4 @@ bool HeaderOnlyStream::SetSize(std::int64_t size)
     return true;
 }
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -35,4 +35,4 @@ private:
     std::int64_t size_ = 0;
 };
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -30,7 +30,7 @@ void ExerciseStream(platform::Stream& stream)
     EXPECT_EQ(stream.Read(buffer, 8), 3);
 }
 
-} // namespace
+}  // namespace
 
 TEST(Streams, FileAndMemoryStreamsKeepTheStreamContract)
 {

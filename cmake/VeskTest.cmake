@@ -1,9 +1,16 @@
-# vesk_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>])
-# Builds one GoogleTest executable and registers each of its test cases with CTest.
+# vesk_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>] [QT_MAIN])
+# Builds one GoogleTest executable and registers each of its test cases with CTest. QT_MAIN runs
+# the tests inside a QApplication (event loop, widgets); otherwise GoogleTest's own main is used.
 function(vesk_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} vesk_test_support GTest::gtest_main GTest::gmock)
+  cmake_parse_arguments(ARG "QT_MAIN" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(ARG_QT_MAIN)
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/QtTestMain.cpp)
+    target_link_libraries(${name} PRIVATE Qt6::Widgets GTest::gtest)
+  else()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} vesk_test_support GTest::gmock)
   vesk_target_warnings(${name})
   set(labels ${ARG_LABELS})
   if(NOT labels)

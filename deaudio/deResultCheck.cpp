@@ -4,6 +4,8 @@
 
 namespace {
 
+namespace mmresult = platform::mmresult;
+
 const char* MessageFormat(std::uint32_t code)
 {
     switch (code) {

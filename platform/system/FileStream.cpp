@@ -2,41 +2,75 @@
 
 #include "platform/system/Exception.h"
 
-#include <algorithm>
+#include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
-FileStream::FileStream(const QString& path, Mode mode) : file_(path)
+namespace {
+
+int OpenFlags(FileStream::Mode mode)
 {
-    QIODevice::OpenMode openMode = QIODevice::Unbuffered;
     switch (mode) {
-    case Mode::Create: openMode |= QIODevice::ReadWrite | QIODevice::Truncate; break;
-    case Mode::OpenRead: openMode |= QIODevice::ReadOnly | QIODevice::ExistingOnly; break;
-    case Mode::OpenReadWrite: openMode |= QIODevice::ReadWrite | QIODevice::ExistingOnly; break;
+    case FileStream::Mode::Create: return O_RDWR | O_CREAT | O_TRUNC;
+    case FileStream::Mode::OpenRead: return O_RDONLY;
+    default: return O_RDWR;
     }
-    if (!file_.open(openMode)) {
+}
+
+}  // namespace
+
+FileStream::FileStream(const QString& path, Mode mode) : path_(path)
+{
+    do
+        fd_ = ::open(QFile::encodeName(path).constData(), OpenFlags(mode) | O_CLOEXEC, 0666);
+    while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) {
         const char* what = mode == Mode::Create ? "Cannot create file " : "Cannot open file ";
         throw FileOpenError(what + path.toStdString());
     }
 }
 
+FileStream::~FileStream()
+{
+    ::close(fd_);
+}
+
 std::int64_t FileStream::Read(void* buffer, std::int64_t count)
 {
-    if (count <= 0)
-        return 0;
-    const qint64 read = file_.read(static_cast<char*>(buffer), count);
-    return std::max<qint64>(read, 0);
+    auto* bytes = static_cast<char*>(buffer);
+    std::int64_t read = 0;
+    while (read < count) {
+        const ssize_t n = ::read(fd_, bytes + read, count - read);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        read += n;
+    }
+    position_ += read;
+    return read;
 }
 
 std::int64_t FileStream::Write(const void* buffer, std::int64_t count)
 {
-    if (count <= 0)
-        return 0;
-    const qint64 written = file_.write(static_cast<const char*>(buffer), count);
-    return std::max<qint64>(written, 0);
+    const auto* bytes = static_cast<const char*>(buffer);
+    std::int64_t written = 0;
+    while (written < count) {
+        const ssize_t n = ::write(fd_, bytes + written, count - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    position_ += written;
+    return written;
 }
 
 std::int64_t FileStream::WriteAt(std::int64_t position, const void* buffer, std::int64_t count)
@@ -44,8 +78,7 @@ std::int64_t FileStream::WriteAt(std::int64_t position, const void* buffer, std:
     const auto* bytes = static_cast<const char*>(buffer);
     std::int64_t written = 0;
     while (written < count) {
-        const ssize_t n =
-            ::pwrite(file_.handle(), bytes + written, count - written, position + written);
+        const ssize_t n = ::pwrite(fd_, bytes + written, count - written, position + written);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -57,30 +90,32 @@ std::int64_t FileStream::WriteAt(std::int64_t position, const void* buffer, std:
 
 std::int64_t FileStream::Seek(std::int64_t offset, SeekOrigin origin)
 {
-    const std::int64_t size = origin == SeekOrigin::End ? file_.size() : 0;
+    const std::int64_t size = origin == SeekOrigin::End ? Size() : 0;
     const std::int64_t target =
-        std::max<std::int64_t>(SeekTarget(offset, origin, file_.pos(), size), 0);
-    // QFile knows its position without asking the system; skipping the no-op seek saves one system
-    // call per block on sequential access, which is the common case.
-    if (target != file_.pos())
-        file_.seek(target);
-    return file_.pos();
+        std::max<std::int64_t>(SeekTarget(offset, origin, position_, size), 0);
+    if (target != position_) {
+        const off_t landed = ::lseek(fd_, target, SEEK_SET);
+        if (landed >= 0)
+            position_ = landed;
+    }
+    return position_;
 }
 
 std::int64_t FileStream::Size()
 {
-    return file_.size();
+    struct stat status {};
+    return ::fstat(fd_, &status) == 0 ? status.st_size : 0;
 }
 
 bool FileStream::SetSize(std::int64_t size)
 {
-    return file_.resize(size);
+    return ::ftruncate(fd_, std::max<std::int64_t>(size, 0)) == 0;
 }
 
 void FileStream::Flush()
 {
     // The data and the file's size, not its times: what a reader needs after a power loss.
-    ::fdatasync(file_.handle());
+    ::fdatasync(fd_);
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 // VESK_BENCH_BYTES sets the amount of audio (default 1 GiB); VESK_BENCH_DIR the folder for the
 // file (default: the current folder).
 
+#include "bench/MedianRatio.h"
 #include "deaudio/TdeRIFFAudioReader.h"
 #include "deaudio/TdeRIFFAudioWriter.h"
 #include "deaudio/TdeSubStream.h"
@@ -21,7 +22,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -157,31 +157,6 @@ BENCHMARK(BM_ReadSndfile)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Prints the usual table and keeps the medians, so that the ratios can follow it.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = {run.GetAdjustedRealTime(),
-                                                       run.GetAdjustedCPUTime()};
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, std::pair<double, double>> medians;
-};
-
-void PrintRatio(const MedianReporter& reporter, const char* what, const char* ours,
-                const char* peer)
-{
-    const auto a = reporter.medians.find(ours);
-    const auto b = reporter.medians.find(peer);
-    if (a == reporter.medians.end() || b == reporter.medians.end())
-        return;
-    std::printf("%s: ours / libsndfile = %.3f wall, %.3f cpu (medians)\n", what,
-                a->second.first / b->second.first, a->second.second / b->second.second);
-}
-
 int RunJob(const std::string& job, const QString& path)
 {
     if (job == "write-riff")
@@ -207,8 +182,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatio(reporter, "write", "BM_WriteRiff", "BM_WriteSndfile");
-    PrintRatio(reporter, "read", "BM_ReadRiff", "BM_ReadSndfile");
+    reporter.PrintRatio("write", "BM_WriteRiff", "BM_WriteSndfile", "libsndfile");
+    reporter.PrintRatio("read", "BM_ReadRiff", "BM_ReadSndfile", "libsndfile");
     for (const char* name : {"bench-riff.wav", "bench-sndfile.wav", "bench-read.wav"})
         QFile::remove(BenchFile(name));
     benchmark::Shutdown();

@@ -11,10 +11,10 @@
 using TdspFFTPower = std::uint8_t;
 
 // An N-point radix-2 decimation-in-time FFT (N = 2^Power) with a window, working in single
-// precision throughout: every stored value is a 32-bit float, and the twiddle factors come from a
-// recurrence on one cosine and one sine per stage rather than from a full table, so results are
-// reproducible to the last bit. Everything that depends only on Power and Window is computed when
-// those change, never per transform.
+// precision throughout: every stored value is a 32-bit float, and the twiddle factors of a stage
+// come from a recurrence on that stage's one cosine and one sine, so results are reproducible to
+// the last bit. Everything that depends only on Power and Window (bit reversal, the stages'
+// factors, the window) is computed when those change, never per transform.
 //
 // Use: write the samples into RealIn (ImagIn stays zero for real input), Process, CalcMagnitudes;
 // the first N/2 entries of RealOut then hold the magnitudes in the unit of the input.
@@ -61,6 +61,9 @@ private:
     std::vector<float> cosTable_;
     std::vector<float> sinTable_;
     std::vector<std::int32_t> bitReverse_;
+    // The running factors of every stage, produced by the recurrence (N - 1 of them).
+    std::vector<float> twiddleRe_;
+    std::vector<float> twiddleIm_;
     float invHalfSize_ = 0;
     std::vector<float> realIn_, imagIn_, realOut_, imagOut_;
     int tag_ = 0;

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <numbers>
 #include <random>
 
@@ -99,6 +100,73 @@ TEST(FFT, MatchesADirectTransformInLongDouble)
         // grows with n as well as with the number of stages.
         const double largest = 32768 * std::sqrt(n);
         EXPECT_LT(worst, largest * FLT_EPSILON * (power + n / 8)) << "N = " << n;
+    }
+}
+
+namespace {
+
+// The transform exactly as described, step by step: bit-reversed copy, then per stage the running
+// factor advanced by the recurrence after each j, with k running over the groups.
+void ReferenceTransform(int power, const std::vector<float>& realIn, std::vector<float>& re,
+                        std::vector<float>& im)
+{
+    const int n = 1 << power;
+    re.assign(n, 0);
+    im.assign(n, 0);
+    for (int i = n - 1; i >= 0; --i) {
+        int reversed = 0;
+        for (int bit = 0; bit < power; ++bit)
+            reversed |= ((i >> bit) & 1) << (power - 1 - bit);
+        re[i] = realIn[reversed];
+    }
+    for (int s = 0; s < power; ++s) {
+        const int h = 1 << s;
+        const int span = 2 * h;
+        const float wr = static_cast<float>(std::cos(std::numbers::pi / h));
+        const float wi = static_cast<float>(std::sin(std::numbers::pi / h));
+        float ur = 1, ui = 0;
+        for (int j = 0; j < h; ++j) {
+            for (int k = j; k < n; k += span) {
+                const int m = k + h;
+                volatile float a = ur * re[m];  // volatile: one rounding per product, as specified
+                volatile float b = ui * im[m];
+                const float tr = a - b;
+                volatile float c = ur * im[m];
+                volatile float d = ui * re[m];
+                const float ti = c + d;
+                re[m] = re[k] - tr;
+                im[m] = im[k] - ti;
+                re[k] = re[k] + tr;
+                im[k] = im[k] + ti;
+            }
+            volatile float p = ur * wr, q = ui * wi, r = ui * wr, t = ur * wi;
+            ur = p - q;
+            ui = r + t;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(FFT, FollowsTheSpecifiedSinglePrecisionStepsToTheBit)
+{
+    for (int power = 2; power <= 12; ++power) {
+        TdspFFT fft;
+        fft.SetPower(power);
+        fft.SetWindow(fwHanning);
+        const int n = fft.BufferSize();
+        std::mt19937 random(power);
+        std::uniform_int_distribution<int> sample(-32768, 32767);
+        std::vector<float> windowed(n);
+        for (int i = 0; i < n; ++i) {
+            fft.RealIn()[i] = static_cast<float>(sample(random));
+            windowed[i] = fft.RealIn()[i] * WindowValue(fwHanning, i, n);
+        }
+        fft.Process();
+        std::vector<float> re, im;
+        ReferenceTransform(power, windowed, re, im);
+        EXPECT_EQ(std::memcmp(fft.RealOut(), re.data(), n * sizeof(float)), 0) << "N = " << n;
+        EXPECT_EQ(std::memcmp(fft.ImagOut(), im.data(), n * sizeof(float)), 0) << "N = " << n;
     }
 }
 

@@ -12,7 +12,5 @@ inline constexpr char DataId[4] = {'d', 'a', 't', 'a'};
 
 inline constexpr int ChunkHeaderSize = 8;  // identifier and 32-bit size
 inline constexpr int PcmFmtSize = 16;      // a PCM "fmt " chunk stores no cbSize
-// The size fields are unsigned 32-bit: no part of a file may lie more than this past its start.
-inline constexpr std::int64_t MaxChunkSize = 0xFFFFFFFFLL;
 
 }  // namespace riff

@@ -22,4 +22,9 @@ AssertionFailure::AssertionFailure(const char* expression, const char* file, int
 {
 }
 
+ListIndexError::ListIndexError(long long index)
+    : Exception("List index out of bounds (" + std::to_string(index) + ")")
+{
+}
+
 }  // namespace platform

@@ -25,7 +25,14 @@ public:
 
 // The file streams' open errors ("Cannot create file ...", "Cannot open file ...").
 class FileOpenError : public Exception {
+public:
     using Exception::Exception;
+};
+
+// An index outside a list: "List index out of bounds (<index>)".
+class ListIndexError : public Exception {
+public:
+    explicit ListIndexError(long long index);
 };
 
 }  // namespace platform

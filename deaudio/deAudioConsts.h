@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/system/WaveFileWriter.h"
+
 // The library's message texts. Texts with a leading "%s" are completed by CheckMMResult.
 
 inline constexpr char SWaveFormatBufferTooSmall[] = "The wave format buffer is too small.";
@@ -7,9 +9,9 @@ inline constexpr char SComponentCannotObserveItself[] = "Component cannot observ
 inline constexpr char SNotAnAudioSubject[] = "The selected component is not an audio subject.";
 inline constexpr char SInvalidFileFormat[] = "Invalid file format.";
 inline constexpr char SWritePastEndOfSubStream[] = "Write past end of sub stream.";
-inline constexpr char SErrorWritingAudioFile[] = "Error writing audio file.";
-inline constexpr char SAudioFileTooLarge[] =
-    "The audio file cannot grow beyond 4 GB, the size limit of a WAV file.";
+// The file writer's own texts, shared with every other writer of WAV files.
+using platform::SAudioFileTooLarge;
+using platform::SErrorWritingAudioFile;
 
 // Multimedia result texts, by result code.
 inline constexpr char SMMBadDeviceID[] = "%sBad device ID.";

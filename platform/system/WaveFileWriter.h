@@ -7,6 +7,11 @@
 
 namespace platform {
 
+// What a writer of such files tells its user when a block is refused.
+inline constexpr char SErrorWritingAudioFile[] = "Error writing audio file.";
+inline constexpr char SAudioFileTooLarge[] =
+    "The audio file cannot grow beyond 4 GB, the size limit of a WAV file.";
+
 // A RIFF/WAVE file being written into a stream: "RIFF" size "WAVE", a "fmt " chunk holding the
 // given bytes (no pad byte after an odd size), then the "data" chunk, whose audio is appended block
 // by block. Nothing else is written.

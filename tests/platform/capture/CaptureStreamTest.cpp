@@ -1,4 +1,5 @@
 #include "platform/capture/CaptureStream.h"
+#include "tests/support/ReportedErrors.h"
 #include "tests/support/ScriptedCapture.h"
 
 #include <QCoreApplication>
@@ -194,8 +195,10 @@ TEST(CaptureStream, FailingHandlerEndsNotificationsButNotCapture)
     });
     s.stream->Start();
     s.device->Feed(QByteArray(400, 'x'));
-    EXPECT_THROW(RunEventsFor(100), platform::Exception) << "on to the application's error report";
-    RunEventsFor(100);
+    testsupport::ReportedErrors().clear();
+    RunEventsFor(200);
+    EXPECT_EQ(testsupport::ReportedErrors(), QStringList{"handler failed"})
+        << "on to the application's error report";
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(s.stream->Capturing());
     EXPECT_TRUE(s.device->Running());

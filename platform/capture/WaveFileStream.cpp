@@ -1,5 +1,7 @@
 #include "platform/capture/WaveFileStream.h"
 
+#include "platform/system/Exception.h"
+
 #include <QtEndian>
 
 namespace platform::capture {

@@ -5,6 +5,8 @@
 #include <QByteArray>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace testsupport {
 
@@ -49,6 +51,33 @@ public:
 private:
     Acceptance accepts_;
     platform::capture::CaptureSink* sink_ = nullptr;
+};
+
+// Capture drivers whose devices a test scripts: the default input and a "Microphone", both
+// accepting what `accepts` allows; the last device opened stays reachable for feeding.
+class ScriptedCaptureSystem : public platform::capture::CaptureSystem {
+public:
+    const std::vector<platform::capture::CaptureDriver>& Drivers() override { return drivers_; }
+    std::unique_ptr<platform::capture::CaptureDevice> Open(const QString& id) override
+    {
+        openedId = id;
+        if (refuseOpen)
+            return nullptr;
+        auto device = std::make_unique<ScriptedCaptureDevice>(accepts);
+        device->refuseStart = refuseStart;
+        last = device.get();
+        return device;
+    }
+
+    ScriptedCaptureDevice::Acceptance accepts;
+    bool refuseOpen = false;
+    bool refuseStart = false;
+    QString openedId;
+    ScriptedCaptureDevice* last = nullptr;
+
+private:
+    std::vector<platform::capture::CaptureDriver> drivers_{{"", "Default input", ""},
+                                                           {"mic", "Microphone", "null"}};
 };
 
 }  // namespace testsupport

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QLabel>
+
+#include <functional>
+
+namespace platform::widgets {
+
+// A picture that may act as a button: a click on it runs its handler, when it has one. Several of
+// them stacked at one place stand for the states of one button; the window brings the right one to
+// the front (raise) instead of disabling it.
+class PictureButton : public QLabel {
+public:
+    PictureButton(QWidget* parent, const QPixmap& picture, const QString& hint);
+
+    void SetOnClick(std::function<void()> handler) { onClick_ = std::move(handler); }
+    bool HasClickHandler() const { return static_cast<bool>(onClick_); }
+    // Runs the handler as a click would.
+    void Click();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> onClick_;
+    bool pressed_ = false;
+};
+
+}  // namespace platform::widgets

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "platform/codecs/ffmpeg/CodecDriver.h"
+
+// The codec drivers, one file each.
+namespace platform::codecs::ffmpeg {
+
+// G.711 A-law (tag 6) and u-law (tag 7): 8 bits, 1 or 2 channels, 8 to 48 kHz.
+class G711Driver : public CodecDriver {
+public:
+    G711Driver();
+
+protected:
+    bool HasTag(std::uint16_t tag) const override;
+    bool CanDecode(const WaveFormat& format) const override;
+    bool CanEncode(const WaveFormat& format) const override { return CanDecode(format); }
+    std::vector<WaveFormat> OfferedFormats() const override;
+    std::optional<WaveFormat> FormatFor(std::uint16_t tag, std::uint16_t channels,
+                                        std::uint32_t samplesPerSec) const override;
+    std::string Text(const WaveFormat& format) const override;
+    CodecSetup Setup(const WaveFormat& format) const override;
+};
+
+// IMA ADPCM (tag 0x11) in the WAV block layout: 4 bits, 1 or 2 channels, 8 to 48 kHz, blocks of
+// a 4-byte header per channel and 4-byte groups of nibbles; samples per block in the extra bytes.
+class ImaAdpcmDriver : public CodecDriver {
+public:
+    ImaAdpcmDriver();
+
+protected:
+    bool HasTag(std::uint16_t tag) const override;
+    bool CanDecode(const WaveFormat& format) const override;
+    bool CanEncode(const WaveFormat& format) const override;
+    std::vector<WaveFormat> OfferedFormats() const override;
+    std::optional<WaveFormat> FormatFor(std::uint16_t tag, std::uint16_t channels,
+                                        std::uint32_t samplesPerSec) const override;
+    std::string Text(const WaveFormat& format) const override;
+    CodecSetup Setup(const WaveFormat& format) const override;
+};
+
+// Microsoft ADPCM (tag 2): 4 bits, 1 or 2 channels, 8 to 48 kHz, with its table of seven
+// predictor coefficient pairs in the extra bytes.
+class MsAdpcmDriver : public CodecDriver {
+public:
+    MsAdpcmDriver();
+
+protected:
+    bool HasTag(std::uint16_t tag) const override;
+    bool CanDecode(const WaveFormat& format) const override;
+    bool CanEncode(const WaveFormat& format) const override;
+    std::vector<WaveFormat> OfferedFormats() const override;
+    std::optional<WaveFormat> FormatFor(std::uint16_t tag, std::uint16_t channels,
+                                        std::uint32_t samplesPerSec) const override;
+    std::string Text(const WaveFormat& format) const override;
+    CodecSetup Setup(const WaveFormat& format) const override;
+};
+
+// GSM 6.10 (tag 0x31) as WAV files hold it: 8 kHz mono, 65-byte blocks of 320 samples.
+class GsmDriver : public CodecDriver {
+public:
+    GsmDriver();
+
+protected:
+    bool HasTag(std::uint16_t tag) const override;
+    bool CanDecode(const WaveFormat& format) const override;
+    bool CanEncode(const WaveFormat& format) const override { return CanDecode(format); }
+    std::vector<WaveFormat> OfferedFormats() const override;
+    std::optional<WaveFormat> FormatFor(std::uint16_t tag, std::uint16_t channels,
+                                        std::uint32_t samplesPerSec) const override;
+    std::string Text(const WaveFormat& format) const override;
+    CodecSetup Setup(const WaveFormat& format) const override;
+};
+
+// MPEG audio Layer-3 (tag 0x55, encoded by LAME) or Layer-2 (tag 0x50, FFmpeg's own encoder), at
+// the bit rates of the MPEG tables for 8 to 48 kHz (Layer-2: 16 to 48 kHz), mono and stereo.
+// Decoding takes any bit rate of the tables (and variable-rate streams); encoding only those the
+// encoder writes.
+class MpegDriver : public CodecDriver {
+public:
+    explicit MpegDriver(int layer);
+
+protected:
+    bool HasTag(std::uint16_t tag) const override;
+    bool CanDecode(const WaveFormat& format) const override;
+    bool CanEncode(const WaveFormat& format) const override;
+    std::vector<WaveFormat> OfferedFormats() const override;
+    std::optional<WaveFormat> FormatFor(std::uint16_t tag, std::uint16_t channels,
+                                        std::uint32_t samplesPerSec) const override;
+    std::string Text(const WaveFormat& format) const override;
+    CodecSetup Setup(const WaveFormat& format) const override;
+    std::string Licensing() const override;
+
+private:
+    WaveFormat MakeFormat(std::uint16_t channels, std::uint32_t samplesPerSec,
+                          std::uint32_t kbits) const;
+
+    int layer_;
+    std::uint16_t tag_;
+};
+
+}  // namespace platform::codecs::ffmpeg

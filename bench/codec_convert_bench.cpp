@@ -152,6 +152,15 @@ Usage Measure(const std::vector<std::string>& command)
     return {wall, seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss / 1024.0};
 }
 
+// This program's own peak in MiB. A child's peak as the system reports it includes the memory it
+// shared with this program until it started its command, so smaller peaks say only "at most this".
+double OwnPeakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -215,8 +224,11 @@ int Compare(const std::string& self, const QString& dir, int rounds)
                 peak.push_back(c.runs[i].peakMiB);
                 ratio.push_back(ours.runs[i].wall / c.runs[i].wall);
             }
-            std::printf("  %-14s wall %6.3f s  cpu %6.3f s  peak %6.1f MiB", c.name.c_str(),
-                        Median(wall), Median(cpu), Median(peak));
+            const double floor = OwnPeakMiB();
+            const double medianPeak = Median(peak);
+            std::printf("  %-14s wall %6.3f s  cpu %6.3f s  peak %s%6.1f MiB", c.name.c_str(),
+                        Median(wall), Median(cpu), medianPeak <= floor ? "<=" : "  ",
+                        std::max(medianPeak, floor));
             if (&c != &ours)
                 std::printf("  ConvertStream/%s %.3f", c.name.c_str(), Median(ratio));
             std::printf("\n");

@@ -21,38 +21,57 @@ protected:
     CodecSetup Setup(const WaveFormat& format) const override;
 };
 
-// IMA ADPCM (tag 0x11) in the WAV block layout: 4 bits, 1 or 2 channels, 8 to 48 kHz, blocks of
-// a 4-byte header per channel and 4-byte groups of nibbles; samples per block in the extra bytes.
-class ImaAdpcmDriver : public CodecDriver {
+// IMA and Microsoft ADPCM: 4 bits, 1 or 2 channels, 8 to 48 kHz, in blocks that start with a
+// header per channel; the usual block grows with the rate, and the samples per block lead the
+// extra bytes.
+class AdpcmDriver : public CodecDriver {
+public:
+    AdpcmDriver(std::uint16_t tag, const char* codec, int headerBytesPerChannel, DriverTexts texts,
+                std::size_t extraSize);
+
+protected:
+    bool HasTag(std::uint16_t tag) const override { return tag == tag_; }
+    bool CanDecode(const WaveFormat& format) const override;
+    bool CanEncode(const WaveFormat& format) const override;
+    std::vector<WaveFormat> OfferedFormats() const override;
+    std::optional<WaveFormat> FormatFor(std::uint16_t tag, std::uint16_t channels,
+                                        std::uint32_t samplesPerSec) const override;
+    std::string Text(const WaveFormat& format) const override;
+    CodecSetup Setup(const WaveFormat& format) const override;
+
+    int SamplesPerBlock(std::uint16_t blockAlign, std::uint16_t channels) const;
+    // What this kind of ADPCM asks of a block layout and of the extra bytes, beyond the rest.
+    virtual bool DecodesLayout(const WaveFormat& format) const = 0;
+    // The extra bytes of a new record, after the samples per block.
+    virtual void WriteExtra(std::vector<std::uint8_t>& extra) const = 0;
+
+private:
+    std::uint16_t tag_;
+    const char* codec_;
+    int headerBytesPerChannel_;
+    std::size_t extraSize_;
+};
+
+// IMA ADPCM (tag 0x11) in the WAV block layout: a 4-byte header per channel, then groups of
+// 4 bytes of nibbles per channel.
+class ImaAdpcmDriver : public AdpcmDriver {
 public:
     ImaAdpcmDriver();
 
 protected:
-    bool HasTag(std::uint16_t tag) const override;
-    bool CanDecode(const WaveFormat& format) const override;
-    bool CanEncode(const WaveFormat& format) const override;
-    std::vector<WaveFormat> OfferedFormats() const override;
-    std::optional<WaveFormat> FormatFor(std::uint16_t tag, std::uint16_t channels,
-                                        std::uint32_t samplesPerSec) const override;
-    std::string Text(const WaveFormat& format) const override;
-    CodecSetup Setup(const WaveFormat& format) const override;
+    bool DecodesLayout(const WaveFormat& format) const override;
+    void WriteExtra(std::vector<std::uint8_t>&) const override {}
 };
 
-// Microsoft ADPCM (tag 2): 4 bits, 1 or 2 channels, 8 to 48 kHz, with its table of seven
-// predictor coefficient pairs in the extra bytes.
-class MsAdpcmDriver : public CodecDriver {
+// Microsoft ADPCM (tag 2): a 7-byte header per channel, and the table of seven predictor
+// coefficient pairs in the extra bytes.
+class MsAdpcmDriver : public AdpcmDriver {
 public:
     MsAdpcmDriver();
 
 protected:
-    bool HasTag(std::uint16_t tag) const override;
-    bool CanDecode(const WaveFormat& format) const override;
-    bool CanEncode(const WaveFormat& format) const override;
-    std::vector<WaveFormat> OfferedFormats() const override;
-    std::optional<WaveFormat> FormatFor(std::uint16_t tag, std::uint16_t channels,
-                                        std::uint32_t samplesPerSec) const override;
-    std::string Text(const WaveFormat& format) const override;
-    CodecSetup Setup(const WaveFormat& format) const override;
+    bool DecodesLayout(const WaveFormat& format) const override;
+    void WriteExtra(std::vector<std::uint8_t>& extra) const override;
 };
 
 // GSM 6.10 (tag 0x31) as WAV files hold it: 8 kHz mono, 65-byte blocks of 320 samples.

@@ -1,7 +1,11 @@
 #include "deaudio/TdeWaveFormat.h"
 
 #include "deaudio/deAudioConsts.h"
+#include "deaudio/deCodecQueries.h"
 #include "deaudio/deExceptions.h"
+#include "deaudio/deResultCheck.h"
+#include "platform/codecs/CodecService.h"
+#include "platform/codecs/FormatChooser.h"
 
 #include <QtEndian>
 
@@ -47,6 +51,49 @@ void TdeWaveFormat::Reset()
 void TdeWaveFormat::Assign(const TdeWaveFormat& source)
 {
     buffer_ = source.buffer_;
+}
+
+std::string TdeWaveFormat::Description() const
+{
+    std::string name;
+    const std::string prefix =
+        platform::codecs::GetFormatTagName(FormatTag(), name) == platform::mmresult::NoError
+            ? name + ": "
+            : std::string();
+    std::string text;
+    if (platform::codecs::GetFormatText({buffer_.data(), BufferSize}, text)
+        != platform::mmresult::NoError)
+        return {};
+    return prefix + text;
+}
+
+void TdeWaveFormat::AssignSuggestedPCM(const TdeWaveFormat& source)
+{
+    TdeWaveFormat suggestion(source);
+    suggestion.SetFormatTag(PCM);
+    SuggestFormatOfTag(source, suggestion);
+    if (!CanConvert(source, suggestion, false))
+        throw EACMConversionError(SConversionNotPossible);
+    Assign(suggestion);
+}
+
+bool TdeWaveFormat::ChooseFormat(const QString& title)
+{
+    std::array<std::uint8_t, BufferSize> working = buffer_;
+    const auto restriction = chooseRestriction_ == TChooseRestriction::Input
+                                 ? platform::codecs::FormatRestriction::Input
+                             : chooseRestriction_ == TChooseRestriction::Output
+                                 ? platform::codecs::FormatRestriction::Output
+                                 : platform::codecs::FormatRestriction::All;
+    const platform::codecs::Result result =
+        platform::codecs::ChooseFormat(title, working, restriction);
+    if (result == platform::mmresult::AcmCancelled)
+        return false;
+    CheckMMResult<EACMConversionError>(result, SErrorSelectingFormat);
+    // The dialog was given the whole buffer, so the chosen record fits it.
+    PLATFORM_ASSERT(RecordSize + qFromLittleEndian<quint16>(working.data() + 16) <= BufferSize);
+    buffer_ = working;
+    return true;
 }
 
 QByteArray TdeWaveFormat::FormatBuffer() const

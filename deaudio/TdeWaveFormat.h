@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 // One audio format: a wave format record (little-endian, as in a WAV file's "fmt " chunk) at the
 // start of a fixed 512-byte buffer, so that codec-specific extra bytes fit without reallocation and
@@ -61,6 +63,22 @@ public:
     void AssignTo(TdeWaveFormat& dest) const { dest.Assign(*this); }
     // Byte-for-byte equality of the whole buffers.
     bool IsEqual(const TdeWaveFormat& other) const { return buffer_ == other.buffer_; }
+
+    // The codec service's words for the format: the tag's name, ": " and the format's text
+    // ("PCM: 48.000 kHz, 16 Bit, Stereo"); without the name and ": " when the service does not
+    // name the tag, and empty when it does not know the format. Raises nothing.
+    std::string Description() const;
+    // Takes over the PCM format the codec service suggests for `source`. Raises
+    // EACMConversionError with the service's text when it suggests nothing, or "Conversion not
+    // possible." when `source` cannot be converted to the suggestion; this descriptor is then
+    // unchanged.
+    void AssignSuggestedPCM(const TdeWaveFormat& source);
+    // Lets the user pick a format in the codec service's format dialog, titled `title`, starting
+    // at this format and offering the formats ChooseRestriction allows. True when the user
+    // confirmed: the descriptor then holds the choice; false when the user cancelled, leaving it
+    // unchanged. Any other outcome raises EACMConversionError "Error selecting format." with the
+    // result's text. Thread: the GUI thread; returns when the dialog is closed.
+    bool ChooseFormat(const QString& title);
 
     // The stored form: the 512 raw bytes. Loading copies up to 512 bytes from offset 0 and keeps
     // the bytes after a shorter value as they were.

@@ -13,6 +13,19 @@ inline constexpr char SWritePastEndOfSubStream[] = "Write past end of sub stream
 using platform::SAudioFileTooLarge;
 using platform::SErrorWritingAudioFile;
 
+// Conversion and codecs.
+inline constexpr char SCannotPerformWhileActive[] = "Cannot perform this action while active.";
+inline constexpr char SCannotPerformWhileNotActive[] =
+    "Cannot perform this action while not active.";
+inline constexpr char SConversionNotPossible[] = "Conversion not possible.";
+inline constexpr char SAudioTooLargeForConversionBuffer[] =
+    "Audio is too large to fit into conversion buffer";
+inline constexpr char SErrorRetrievingDriverDetails[] = "Error retrieving driver details.";
+inline constexpr char SErrorRetrievingDriverPriority[] = "Error retrieving driver priority.";
+inline constexpr char SErrorRequestingFormatSize[] = "Error while requesting size of Wave format.";
+inline constexpr char SErrorEnumeratingFormats[] = "Error while enumerating formats.";
+inline constexpr char SErrorSelectingFormat[] = "Error selecting format.";
+
 // Multimedia result texts, by result code.
 inline constexpr char SMMBadDeviceID[] = "%sBad device ID.";
 inline constexpr char SMMNotEnabled[] = "%sDriver not enabled.";

@@ -4,6 +4,7 @@
 #include "deaudio/TdeAudioControlSource.h"
 #include "deaudio/deExceptions.h"
 #include "tests/deaudio/TestFormats.h"
+#include "tests/support/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+using testsupport::ErrorOf;
 using testsupport::PcmFormat;
 
 namespace {
@@ -80,16 +82,6 @@ QByteArray StereoSines(int frames, int rate)
         samples[2 * i + 1] = static_cast<std::int16_t>(std::lround(4000 * std::sin(phase)));
     }
     return Bytes(samples);
-}
-
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const platform::Exception& error) {
-        return error.Message();
-    }
-    return "(no error)";
 }
 
 class AudioControlSource : public testing::Test {

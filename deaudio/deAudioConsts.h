@@ -47,3 +47,6 @@ inline constexpr char SMMSync[] = "%sDevice is synchronous.";
 inline constexpr char SACMNotPossible[] = "%sThe requested operation cannot be performed.";
 inline constexpr char SACMBusy[] = "%sThe conversion stream is already in use.";
 inline constexpr char SMMUnexpected[] = "%sAn unexpected error has occurred (code #%d).";
+
+// Controls.
+inline constexpr char SInvalidNumberOfPoints[] = "Invalid number of points.";

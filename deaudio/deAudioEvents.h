@@ -19,3 +19,5 @@ using TAbortableBufferEvent = std::function<void(QObject* sender, const void* au
 // Offered an observer's failure; clearing raiseException absorbs it and the pass goes on.
 using TObserverErrorEvent = std::function<void(IdeAudioSubject* sender, IdeAudioObserver* observer,
                                                platform::Exception& error, bool& raiseException)>;
+// Offered a control's background painting; setting handled keeps the control from filling it.
+using THandledEvent = std::function<void(QObject* sender, bool& handled)>;

@@ -6,6 +6,7 @@
 #include "platform/system/MemoryStream.h"
 #include "tests/deaudio/CodecFormats.h"
 #include "tests/deaudio/TestFormats.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -15,21 +16,12 @@
 #include <vector>
 
 using testsupport::CodecFormatFor;
+using testsupport::ErrorOf;
 using testsupport::Mp3Format;
 using testsupport::PcmFormat;
 namespace tags = platform::codecs::tags;
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const platform::Exception& error) {
-        return error.Message();
-    }
-    return "(no error)";
-}
 
 // A memory stream that logs the size of each read.
 class ReadLoggingStream : public platform::MemoryStream {

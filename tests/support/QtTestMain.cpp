@@ -1,8 +1,8 @@
 // The main of test programs that need Qt's event loop or widgets: device notifications arrive
 // through the loop, and windows need an application object. Tests drain the loop with
-// QCoreApplication::processEvents.
+// QCoreApplication::processEvents or testsupport::RunEventsUntil.
 
-#include <QApplication>
+#include "tests/support/TestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ int main(int argc, char** argv)
     // Widgets are painted off screen unless the caller chose a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    testsupport::TestApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -59,3 +59,9 @@ class ESubStreamError : public platform::Exception {
 public:
     using Exception::Exception;
 };
+
+// An index outside a list of the library ("List index out of bounds (%d)").
+class EListError : public platform::Exception {
+public:
+    using Exception::Exception;
+};

@@ -82,6 +82,12 @@ struct SizeCase {
     std::uint32_t opensWith;  // 0: the open fails with "Invalid input buffer size."
 };
 
+void PrintTo(const SizeCase& c, std::ostream* out)
+{
+    *out << c.channels << "x" << c.bits << " bits, " << c.bufferSize
+         << (c.autoAdjust ? " adjusted" : " as set");
+}
+
 class AudioInBufferSize : public AudioIn, public testing::WithParamInterface<SizeCase> {};
 
 }  // namespace
@@ -113,7 +119,12 @@ INSTANTIATE_TEST_SUITE_P(
     Table, AudioInBufferSize,
     testing::Values(SizeCase{2, 16, 48002, true, 48000}, SizeCase{2, 16, 48002, false, 48002},
                     SizeCase{1, 8, 22051, true, 22051}, SizeCase{1, 16, 22051, false, 0},
-                    SizeCase{1, 16, 22051, true, 22050}, SizeCase{2, 24, 1000, true, 996}));
+                    SizeCase{1, 16, 22051, true, 22050}, SizeCase{2, 24, 1000, true, 996}),
+    [](const testing::TestParamInfo<SizeCase>& info) {
+        const SizeCase& c = info.param;
+        return std::to_string(c.channels) + "x" + std::to_string(c.bits) + "bit_"
+               + std::to_string(c.bufferSize) + (c.autoAdjust ? "_Adjusted" : "_AsSet");
+    });
 
 TEST_F(AudioIn, OpensTheChosenOrDefaultDeviceAndQueuesItsBuffers)
 {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -14,6 +15,11 @@ struct BestFitCase {
     std::uint32_t request;
     int expected;  // index into freeSizes, or -1 for new memory
 };
+
+void PrintTo(const BestFitCase& c, std::ostream* out)
+{
+    *out << "request " << c.request;
+}
 
 class BufferPoolBestFit : public testing::TestWithParam<BestFitCase> {};
 
@@ -52,7 +58,13 @@ INSTANTIATE_TEST_SUITE_P(Table, BufferPoolBestFit,
                                          BestFitCase{{150, 100}, 80, 1},   // 20 beats 70
                                          BestFitCase{{120, 120}, 100, 0},  // first of equals
                                          BestFitCase{{150, 100}, 100, 1},  // exact wins later
-                                         BestFitCase{{}, 32, -1}));
+                                         BestFitCase{{}, 32, -1}),
+                         [](const testing::TestParamInfo<BestFitCase>& info) {
+                             std::string name = "Free";
+                             for (std::uint32_t size : info.param.freeSizes)
+                                 name += "_" + std::to_string(size);
+                             return name + "_Request_" + std::to_string(info.param.request);
+                         });
 
 TEST(BufferPool, BlocksCarryTheirSizeBeforeAnAlignedAddress)
 {

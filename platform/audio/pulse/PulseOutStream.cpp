@@ -11,11 +11,15 @@ namespace mmresult = platform::mmresult;
 
 namespace {
 
-// The server holds up to a quarter of a second of what was written: enough to ride out a busy
-// moment of the caller, short enough that pausing or resetting has nothing much to throw away.
-constexpr pa_usec_t ServerBuffer = 250 * PA_USEC_PER_MSEC;
+// The server holds up to a second of what was written, so that it asks for more only a few times
+// a second; pausing and resetting act at once all the same (the server takes back what the
+// device has not played yet).
+constexpr pa_usec_t ServerBuffer = 1000 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t ShortestCheck = 2 * PA_USEC_PER_MSEC;
-constexpr pa_usec_t LongestCheck = 100 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t LongestCheck = 1000 * PA_USEC_PER_MSEC;
+// Between two timing reports the played position is worked out from the clock; a report older
+// than this is asked for again.
+constexpr pa_usec_t TimingLifetime = 1000 * PA_USEC_PER_MSEC;
 
 }  // namespace
 
@@ -34,14 +38,20 @@ std::uint32_t PulseOutStream::Open(std::string device, const WaveFormatRecord& f
     pa_stream_set_write_callback(stream_, Writable, this);
     pa_stream_set_started_callback(
         stream_,
-        [](pa_stream*, void* userdata) { static_cast<PulseOutStream*>(userdata)->started_ = true; },
+        [](pa_stream*, void* userdata) {
+            auto* self = static_cast<PulseOutStream*>(userdata);
+            self->started_ = true;
+            self->timingStale_ = true;
+            self->CheckPlayed();
+        },
         this);
     pa_stream_set_underflow_callback(
         stream_,
         [](pa_stream*, void* userdata) {
             auto* self = static_cast<PulseOutStream*>(userdata);
             self->started_ = false;
-            self->ScheduleCheck(0);
+            self->timingStale_ = true;
+            self->CheckPlayed();
         },
         this);
 
@@ -94,7 +104,7 @@ void PulseOutStream::Push()
             break;
     if (wrote) {
         StartIfStalled();
-        ScheduleCheck(LongestCheck);
+        CheckPlayed();
     }
 }
 
@@ -141,7 +151,7 @@ bool PulseOutStream::Feed(Block& block, std::size_t& writable, bool& wrote)
 
 void PulseOutStream::StartIfStalled()
 {
-    if (!started_ && AllTaken() && Usable())
+    if (!started_ && Usable())
         if (pa_operation* operation = pa_stream_trigger(stream_, nullptr, nullptr))
             pa_operation_unref(operation);
 }
@@ -171,16 +181,7 @@ void PulseOutStream::TimerFired(pa_mainloop_api*, pa_time_event*, const timeval*
     auto* self = static_cast<PulseOutStream*>(userdata);
     self->timerDue_.reset();
     pa_context_rttime_restart(self->connection_->Context(), self->timer_, PA_USEC_INVALID);
-    if (self->updatePending_ || !self->Usable())
-        return;
-    // A fresh look at the server's clock, then the check.
-    if (pa_operation* operation =
-            pa_stream_update_timing_info(self->stream_, TimingUpdated, self)) {
-        self->updatePending_ = true;
-        pa_operation_unref(operation);
-    } else {
-        self->CheckPlayed();
-    }
+    self->CheckPlayed();
 }
 
 void PulseOutStream::TimingUpdated(pa_stream*, int, void* userdata)
@@ -190,17 +191,31 @@ void PulseOutStream::TimingUpdated(pa_stream*, int, void* userdata)
     self->CheckPlayed();
 }
 
+bool PulseOutStream::RefreshTiming()
+{
+    const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
+    if (!timingStale_ && timing && !timing->read_index_corrupt
+        && pa_timeval_age(&timing->timestamp) < TimingLifetime)
+        return true;
+    if (!updatePending_) {
+        if (pa_operation* operation = pa_stream_update_timing_info(stream_, TimingUpdated, this)) {
+            updatePending_ = true;
+            timingStale_ = false;
+            pa_operation_unref(operation);
+        } else {
+            ScheduleCheck(20 * PA_USEC_PER_MSEC);
+        }
+    }
+    return false;
+}
+
 void PulseOutStream::CheckPlayed()
 {
-    if (!Usable() || blocks_.empty())
+    if (!Usable() || blocks_.empty() || !RefreshTiming())
         return;
     const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
-    if (!timing || timing->read_index_corrupt) {
-        ScheduleCheck(20 * PA_USEC_PER_MSEC);
-        return;
-    }
     // What the device has played: what the server has taken, less what still waits in the device
-    // (while paused the server has taken that back), plus what played since the server answered.
+    // (while paused the server has taken that back), plus what has played since the report.
     std::int64_t heard = timing->read_index;
     if (!paused_) {
         heard -= std::int64_t(pa_usec_to_bytes(timing->sink_usec, &spec_));
@@ -220,6 +235,7 @@ void PulseOutStream::CheckPlayed()
     } else {
         drainedAt_.reset();
     }
+    heard = std::min(heard, writeIndex_);
 
     while (!blocks_.empty()) {
         const Block& block = blocks_.front();
@@ -234,7 +250,7 @@ void PulseOutStream::CheckPlayed()
     pa_usec_t delay = LongestCheck;
     if (drainedAt_)
         delay = *drainedAt_ + drainDelay_ > now ? *drainedAt_ + drainDelay_ - now : 0;
-    else if (blocks_.front().taken == blocks_.front().header->bufferLength)
+    else if (blocks_.front().taken == blocks_.front().header->bufferLength && timing->playing)
         delay = pa_bytes_to_usec(
             std::uint64_t(std::max<std::int64_t>(blocks_.front().end - heard, 0)), &spec_);
     ScheduleCheck(std::clamp(delay, ShortestCheck, LongestCheck));
@@ -245,10 +261,11 @@ void PulseOutStream::Pause(bool paused)
     if (Usable())
         connection_->Complete(pa_stream_cork(stream_, paused ? 1 : 0, nullptr, nullptr));
     paused_ = paused;
+    timingStale_ = true;
     if (!paused) {
         Push();
         StartIfStalled();
-        ScheduleCheck(ShortestCheck);
+        CheckPlayed();
     }
 }
 
@@ -260,6 +277,7 @@ void PulseOutStream::Reset()
     carryLength_ = 0;
     drainedAt_.reset();
     started_ = false;
+    timingStale_ = true;
     if (!Usable())
         return;
     // Drop what the server holds, then learn where its write index went.

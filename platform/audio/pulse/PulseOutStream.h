@@ -13,7 +13,7 @@ namespace platform::audio {
 // A playback stream: writes the queued blocks to the server in order, as fast as the server takes
 // them, and reports each block done once the device has played it to the end. The played
 // position comes from the server's timing report (what it has taken, less what still waits in
-// the device), asked for when the next block is due to end.
+// the device) and the time since; it is checked when the next block is due to end.
 class PulseOutStream : public PulseStream {
 public:
     using PulseStream::PulseStream;
@@ -37,7 +37,11 @@ private:
     void Push();
     // Writes as much of one block as fits; false when the server is full.
     bool Feed(Block& block, std::size_t& writable, bool& wrote);
+    // Reports the blocks the device has played and sets the timer for the next one's end.
     void CheckPlayed();
+    // True when the last timing report can be used; otherwise asks for a new one, whose arrival
+    // checks again.
+    bool RefreshTiming();
     void ScheduleCheck(pa_usec_t delay);
     void StopTimer();
     bool AllTaken() const;
@@ -60,6 +64,8 @@ private:
     pa_time_event* timer_ = nullptr;
     std::optional<pa_usec_t> timerDue_;
     bool updatePending_ = false;
+    bool timingStale_ =
+        true;  // the stream's clock jumped (pause, reset, underrun) since the report
     // When the server has taken everything, the stream's clock stops while the device still
     // plays what it holds: that is heard by drainedAt_ + drainDelay_.
     std::optional<pa_usec_t> drainedAt_;

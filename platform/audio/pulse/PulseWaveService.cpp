@@ -81,117 +81,101 @@ std::uint32_t PulseWaveService::DoOpen(Direction direction, WaveHandle handle, s
     std::string name;
     if (!connection || !DeviceName(direction, device, *connection, name))
         return mmresult::BadDeviceID;
-    if (direction == Direction::In) {
-        auto stream = std::make_unique<PulseInStream>(connection, handle, window);
-        {
-            const pulse::Connection::Lock lock(*connection);
-            const std::uint32_t result = stream->Open(std::move(name), format);
-            if (result != mmresult::NoError)
-                return result;
-        }
-        const std::lock_guard lock(mutex_);
-        inputs_[handle] = std::move(stream);
-    } else {
-        auto stream = std::make_unique<PulseOutStream>(connection, handle, window);
-        {
-            const pulse::Connection::Lock lock(*connection);
-            const std::uint32_t result = stream->Open(std::move(name), format);
-            if (result != mmresult::NoError)
-                return result;
-        }
-        const std::lock_guard lock(mutex_);
-        outputs_[handle] = std::move(stream);
+    return direction == Direction::In
+               ? OpenStream(inputs_, connection, handle, window, std::move(name), format)
+               : OpenStream(outputs_, connection, handle, window, std::move(name), format);
+}
+
+template <class Stream>
+std::uint32_t PulseWaveService::OpenStream(Streams<Stream>& streams,
+                                           const std::shared_ptr<pulse::Connection>& connection,
+                                           WaveHandle handle, NotificationWindow& window,
+                                           std::string device, const WaveFormatRecord& format)
+{
+    auto stream = std::make_unique<Stream>(connection, handle, window);
+    {
+        const pulse::Connection::Lock lock(*connection);
+        const std::uint32_t result = stream->Open(std::move(device), format);
+        if (result != mmresult::NoError)
+            return result;
     }
+    const std::lock_guard lock(mutex_);
+    streams[handle] = std::move(stream);
     return mmresult::NoError;
 }
 
-PulseInStream* PulseWaveService::Input(WaveHandle handle)
+template <class Stream, class Action>
+std::uint32_t PulseWaveService::WithStream(Streams<Stream>& streams, WaveHandle handle,
+                                           Action action)
 {
-    const std::lock_guard lock(mutex_);
-    return inputs_.at(handle).get();
+    Stream* stream;
+    {
+        const std::lock_guard lock(mutex_);
+        stream = streams.at(handle).get();
+    }
+    // Only this device's own thread closes it, so the stream stays while the action runs.
+    const pulse::Connection::Lock lock(stream->Connection());
+    return action(*stream);
 }
 
-PulseOutStream* PulseWaveService::Output(WaveHandle handle)
+template <class Action>
+std::uint32_t PulseWaveService::WithStream(Direction direction, WaveHandle handle, Action action)
 {
-    const std::lock_guard lock(mutex_);
-    return outputs_.at(handle).get();
+    return direction == Direction::In ? WithStream(inputs_, handle, action)
+                                      : WithStream(outputs_, handle, action);
 }
 
 std::uint32_t PulseWaveService::DoQueue(Direction direction, WaveHandle handle, WaveHeader& header)
 {
-    if (direction == Direction::In) {
-        PulseInStream* stream = Input(handle);
-        const pulse::Connection::Lock lock(stream->Connection());
-        stream->Queue(header);
-    } else {
-        PulseOutStream* stream = Output(handle);
-        const pulse::Connection::Lock lock(stream->Connection());
-        stream->Queue(header);
-    }
-    return mmresult::NoError;
+    return WithStream(direction, handle, [&](auto& stream) {
+        stream.Queue(header);
+        return mmresult::NoError;
+    });
 }
 
 std::uint32_t PulseWaveService::DoStart(WaveHandle handle)
 {
-    PulseInStream* stream = Input(handle);
-    const pulse::Connection::Lock lock(stream->Connection());
-    return stream->Start();
+    return WithStream(inputs_, handle, [](PulseInStream& stream) { return stream.Start(); });
 }
 
 std::uint32_t PulseWaveService::DoPause(WaveHandle handle, bool paused)
 {
-    PulseOutStream* stream = Output(handle);
-    const pulse::Connection::Lock lock(stream->Connection());
-    stream->Pause(paused);
-    return mmresult::NoError;
+    return WithStream(outputs_, handle, [&](PulseOutStream& stream) {
+        stream.Pause(paused);
+        return mmresult::NoError;
+    });
 }
 
 std::uint32_t PulseWaveService::DoReset(Direction direction, WaveHandle handle)
 {
-    if (direction == Direction::In) {
-        PulseInStream* stream = Input(handle);
-        const pulse::Connection::Lock lock(stream->Connection());
-        stream->Reset();
-    } else {
-        PulseOutStream* stream = Output(handle);
-        const pulse::Connection::Lock lock(stream->Connection());
-        stream->Reset();
-    }
-    return mmresult::NoError;
+    return WithStream(direction, handle, [](auto& stream) {
+        stream.Reset();
+        return mmresult::NoError;
+    });
 }
 
 std::uint32_t PulseWaveService::DoClose(Direction direction, WaveHandle handle)
 {
-    std::uint32_t result;
-    if (direction == Direction::In) {
-        PulseInStream* stream = Input(handle);
-        {
-            const pulse::Connection::Lock lock(stream->Connection());
-            result = stream->Close();
-        }
-        if (result == mmresult::NoError) {
-            const std::lock_guard lock(mutex_);
+    const std::uint32_t result =
+        WithStream(direction, handle, [](auto& stream) { return stream.Close(); });
+    if (result == mmresult::NoError) {
+        const std::lock_guard lock(mutex_);
+        if (direction == Direction::In)
             inputs_.erase(handle);
-        }
-    } else {
-        PulseOutStream* stream = Output(handle);
-        {
-            const pulse::Connection::Lock lock(stream->Connection());
-            result = stream->Close();
-        }
-        if (result == mmresult::NoError) {
-            const std::lock_guard lock(mutex_);
+        else
             outputs_.erase(handle);
-        }
     }
     return result;
 }
 
 std::uint64_t PulseWaveService::DoOverruns(WaveHandle handle)
 {
-    PulseInStream* stream = Input(handle);
-    const pulse::Connection::Lock lock(stream->Connection());
-    return stream->Overruns();
+    std::uint64_t overruns = 0;
+    WithStream(inputs_, handle, [&](PulseInStream& stream) {
+        overruns = stream.Overruns();
+        return mmresult::NoError;
+    });
+    return overruns;
 }
 
 }  // namespace platform::audio

@@ -43,15 +43,25 @@ private:
     // The server name of device `device`, "" for the default; false when there is no such device.
     bool DeviceName(Direction direction, std::uint32_t device, pulse::Connection& connection,
                     std::string& name);
-    PulseInStream* Input(WaveHandle handle);
-    PulseOutStream* Output(WaveHandle handle);
+    template <class Stream>
+    using Streams = std::map<WaveHandle, std::unique_ptr<Stream>>;
+    template <class Stream>
+    std::uint32_t OpenStream(Streams<Stream>& streams,
+                             const std::shared_ptr<pulse::Connection>& connection,
+                             WaveHandle handle, NotificationWindow& window, std::string device,
+                             const WaveFormatRecord& format);
+    // Runs `action` on the open stream with the connection's lock held.
+    template <class Stream, class Action>
+    std::uint32_t WithStream(Streams<Stream>& streams, WaveHandle handle, Action action);
+    template <class Action>
+    std::uint32_t WithStream(Direction direction, WaveHandle handle, Action action);
 
     const std::string server_;
     std::mutex mutex_;  // guards the members below
     std::shared_ptr<pulse::Connection> own_;
     PulseDeviceList devices_;
-    std::map<WaveHandle, std::unique_ptr<PulseInStream>> inputs_;
-    std::map<WaveHandle, std::unique_ptr<PulseOutStream>> outputs_;
+    Streams<PulseInStream> inputs_;
+    Streams<PulseOutStream> outputs_;
 };
 
 }  // namespace platform::audio

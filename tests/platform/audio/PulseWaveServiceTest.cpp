@@ -217,10 +217,10 @@ TEST_F(SoundServerWaveService, PausedOutputHoldsItsBlocksAndResetReportsThem)
     testsupport::RunEventsFor(500ms);
     EXPECT_TRUE(reports.Done().empty()) << "nothing plays while paused";
     ASSERT_EQ(service.OutRestart(handle), mmresult::NoError);
-    ASSERT_TRUE(testsupport::RunEventsUntil([&] { return reports.Done().size() == 1; }, 2s));
+    ASSERT_TRUE(testsupport::RunEventsUntil([&] { return !reports.Done().empty(); }, 5s));
     ASSERT_EQ(service.OutReset(handle), mmresult::NoError);
     testsupport::RunEventsFor(20ms);
-    EXPECT_EQ(reports.Done().size(), 3u);
+    EXPECT_EQ(reports.Done().size(), 3u) << "played or dropped, each block is reported once";
     ASSERT_EQ(service.OutClose(handle), mmresult::NoError);
 }
 

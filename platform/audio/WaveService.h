@@ -26,7 +26,9 @@ namespace platform::audio {
 
 inline constexpr std::uint32_t WaveMapper = 0xFFFFFFFF;
 
-// Open flag: formats the device does not take natively are converted through the codec service.
+// Open flag: the device may convert formats it does not take natively, through the codec
+// service. The sound-server backend takes the server's own formats (integer PCM of 8 to 32 bits,
+// 32-bit float) with or without it; conversion of others is not wired in yet (WaveBadFormat).
 inline constexpr std::uint32_t OpenMapped = 0x0004;
 
 // WaveHeader::flags

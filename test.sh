@@ -11,6 +11,7 @@ packages=(
   libavcodec-dev libavutil-dev libswresample-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev libfftw3-dev
   sox ffmpeg
+  libpulse-dev pulseaudio pulseaudio-utils
 )
 missing=()
 for package in "${packages[@]}"; do
@@ -23,6 +24,12 @@ if ((${#missing[@]})); then
   apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null \
     || { echo "Could not install the packages the tests need." >&2; exit 1; }
 fi
+
+# The sound-device tests (label "sound") need a sound server: a private one when none is
+# reachable, stopped again on the way out whatever the tests did.
+source tests/support/sound-server.sh
+vesk_start_sound_server || exit 1
+trap vesk_stop_sound_server EXIT
 
 status=0
 cmake --workflow --preset asan || status=1

@@ -50,3 +50,25 @@ inline constexpr char SMMUnexpected[] = "%sAn unexpected error has occurred (cod
 
 // Controls.
 inline constexpr char SInvalidNumberOfPoints[] = "Invalid number of points.";
+
+// Wave devices: lists, input and output.
+inline constexpr char SInvalidInputBufferSize[] = "Invalid input buffer size.";
+inline constexpr char SCannotAllocateMemory[] = "Cannot allocate global memory.";
+inline constexpr char SErrorOpeningInput[] = "Error opening audio device for input.";
+inline constexpr char SErrorPreparingInputHeader[] = "Error preparing input header.";
+inline constexpr char SErrorAddingInputBuffer[] = "Error adding input buffer.";
+inline constexpr char SErrorUnpreparingInputHeader[] = "Error unpreparing input header.";
+inline constexpr char SErrorClosingInput[] = "Error closing input device.";
+inline constexpr char SErrorOpeningOutput[] = "Error opening audio device for output.";
+inline constexpr char SErrorPreparingOutputHeader[] = "Error preparing output header.";
+inline constexpr char SErrorPlayingBuffer[] = "Error playing buffer.";
+inline constexpr char SErrorUnpreparingOutputHeader[] = "Error unpreparing output header.";
+inline constexpr char SErrorClosingOutput[] = "Error closing output device.";
+inline constexpr char SErrorPausingOutput[] =
+    "An error occurred whilst trying to pause an output device";
+inline constexpr char SErrorRestartingOutput[] =
+    "An error occurred whilst trying to restart an output device";
+inline constexpr char SInputDeviceLost[] =
+    "The audio input device is no longer available; recording has stopped.";
+inline constexpr char SOutputDeviceLost[] =
+    "The audio output device is no longer available; playback has stopped.";

@@ -11,6 +11,7 @@ class Exception;
 }
 
 // The events of the audio components. Buffers are valid only during the call.
+// Open and close notifications (BeforeOpen, AfterClose, ...): the sender is the component.
 using TNotifyEvent = std::function<void(QObject* sender)>;
 using TBufferEvent =
     std::function<void(QObject* sender, const void* audioData, std::int32_t audioDataSize)>;

@@ -59,3 +59,6 @@ class ESubStreamError : public platform::Exception {
 public:
     using Exception::Exception;
 };
+
+// An index outside a list of the library: the platform's list index error.
+using EListError = platform::ListIndexError;

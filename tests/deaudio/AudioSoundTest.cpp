@@ -1,0 +1,334 @@
+// The device components on a real sound server: the test server of ./test.sh, whose default
+// output is the null sink "out" (48 kHz, 16-bit) and whose default input is that sink's monitor,
+// so what TdeAudioOut plays comes back, sample for sample, through TdeAudioIn.
+
+#include "deaudio/TdeAudioDevice.h"
+#include "deaudio/TdeAudioIn.h"
+#include "deaudio/TdeAudioOut.h"
+#include "deaudio/deExceptions.h"
+#include "platform/audio/pulse/PulseWaveService.h"
+#include "tests/deaudio/TestFormats.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SoundServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::RunEventsFor;
+using testsupport::RunEventsUntil;
+
+constexpr int Rate = 48000;
+constexpr int FrameBytes = 4;
+constexpr std::uint32_t SixthOfASecond = Rate / 6 * FrameBytes;  // the recorder's buffers
+constexpr int ToneAmplitude = 16384;                             // -6 dBFS
+
+TdeWaveFormat Stereo48k()
+{
+    return testsupport::PcmFormat(1, 2, Rate, 16);
+}
+
+// What the tests play: a 997 Hz tone on the left; on the right a pseudo-random sequence that
+// marks every frame, so that the capture can be matched frame by frame. Half a second of silence
+// goes first: a stream that starts makes the server re-render what its monitor may already have
+// sent, which can cost the first milliseconds of the capture.
+struct TestSignal {
+    static constexpr int LeadIn = Rate / 2;
+
+    explicit TestSignal(int seconds) : frames(seconds * Rate)
+    {
+        samples.assign(std::size_t(LeadIn + frames) * 2, 0);
+        std::uint32_t state = 12345;
+        for (int i = 0; i < frames; ++i) {
+            const double phase = 2 * std::numbers::pi * 997 * i / Rate;
+            samples[std::size_t(LeadIn + i) * 2] =
+                static_cast<std::int16_t>(std::lround(ToneAmplitude * std::sin(phase)));
+            state = state * 1664525 + 1013904223;
+            samples[std::size_t(LeadIn + i) * 2 + 1] = static_cast<std::int16_t>(state >> 16);
+        }
+    }
+    QByteArray Bytes() const
+    {
+        return QByteArray(reinterpret_cast<const char*>(samples.data()),
+                          qsizetype(samples.size() * 2));
+    }
+    std::int16_t Left(int frame) const { return samples[std::size_t(LeadIn + frame) * 2]; }
+    std::int16_t Right(int frame) const { return samples[std::size_t(LeadIn + frame) * 2 + 1]; }
+
+    int frames;  // after the lead-in
+    std::vector<std::int16_t> samples;
+};
+
+// Records the default input with the recorder's settings into memory.
+struct Capture {
+    Capture()
+    {
+        input.SetFormat(Stereo48k());
+        input.SetBufferCount(16);
+        input.SetBufferSize(SixthOfASecond);
+        input.SetOnAudioRecorded([this](QObject*, const void* data, std::int32_t size) {
+            bytes.append(static_cast<const char*>(data), size);
+            ++buffers;
+        });
+    }
+    int Frames() const { return int(bytes.size() / FrameBytes); }
+    std::int16_t Left(int frame) const { return Sample(frame * 2); }
+    std::int16_t Right(int frame) const { return Sample(frame * 2 + 1); }
+    std::int16_t Sample(int index) const
+    {
+        std::int16_t value;
+        std::memcpy(&value, bytes.constData() + qsizetype(index) * 2, 2);
+        return value;
+    }
+    // The loudest sample from `frame` on.
+    int Peak(int fromFrame) const
+    {
+        int peak = 0;
+        for (int i = fromFrame * 2; i < Frames() * 2; ++i)
+            peak = std::max(peak, std::abs(int(Sample(i))));
+        return peak;
+    }
+
+    TdeAudioIn input{nullptr};
+    QByteArray bytes;
+    int buffers = 0;
+};
+
+// Plays bytes on the default output as the recorder does: BufferCount 16, the first 17 blocks
+// written at the open, then one more for every block played; it closes itself in the
+// OnAudioPlayed of the last outstanding block (QueuedBuffers 0).
+struct Player {
+    explicit Player(QByteArray data) : bytes(std::move(data))
+    {
+        output.SetFormat(Stereo48k());
+        output.SetBufferCount(16);
+        output.SetOnAudioPlayed([this](QObject*, const void*, std::int32_t) {
+            if (position < bytes.size())
+                FeedNext();
+            else if (output.QueuedBuffers() == 0) {
+                output.Close();
+                finished = true;
+            }
+        });
+    }
+    void Start()
+    {
+        output.Open();
+        for (int i = 0; i <= output.BufferCount() && position < bytes.size(); ++i)
+            FeedNext();
+    }
+    void FeedNext()
+    {
+        const qsizetype size = std::min<qsizetype>(SixthOfASecond, bytes.size() - position);
+        output.WriteData(bytes.constData() + position, std::int32_t(size));
+        position += size;
+    }
+
+    TdeAudioOut output{nullptr};
+    QByteArray bytes;
+    qsizetype position = 0;
+    bool finished = false;
+};
+
+class AudioSound : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(testsupport::SoundServerReachable()); }
+    void TearDown() override { EXPECT_TRUE(testsupport::TakeEventErrors().empty()); }
+};
+
+// Where the signal's first frames stand in the capture, matched exactly (the test server does not
+// resample or change the level).
+std::optional<int> FindSignal(const Capture& capture, const TestSignal& signal)
+{
+    constexpr int Probe = 256;
+    for (int at = 0; at + Probe <= capture.Frames(); ++at) {
+        int i = 0;
+        while (i < Probe && capture.Right(at + i) == signal.Right(i))
+            ++i;
+        if (i == Probe)
+            return at;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+TEST_F(AudioSound, DeviceListsShowTheServersSourcesAndSinks)
+{
+    ClearAudioDevices();
+    LoadAudioDevices();
+    ASSERT_EQ(AudioInDeviceCount(), 2);
+    EXPECT_EQ(AudioInDevice(0).Name(), "Monitor of Null Output");
+    EXPECT_EQ(AudioInDevice(1).Name(), "Microphone");
+    EXPECT_EQ(AudioInDevice(1).DeviceID(), 1);
+    EXPECT_EQ(AudioInDevice(1).Channels(), 2);
+    EXPECT_EQ(AudioInDevice(1).VersionMajor(), 16) << "the server's version";
+    ASSERT_EQ(AudioOutDeviceCount(), 1);
+    EXPECT_EQ(AudioOutDevice(0).Name(), "Null Output");
+    EXPECT_TRUE(AudioOutDevice(0).Supports(TdeAudioOutSupport::LRVolume));
+}
+
+TEST_F(AudioSound, WithoutAServerListsAreEmptyAndOpensFailQuickly)
+{
+    platform::audio::PulseWaveService absent("unix:/nonexistent/vesk/native");
+    const platform::audio::ScopedWaveService scoped(absent);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ClearAudioDevices();
+    LoadAudioDevices();
+    EXPECT_EQ(AudioInDeviceCount(), 0);
+    EXPECT_EQ(AudioOutDeviceCount(), 0);
+    Capture capture;
+    try {
+        capture.input.Open();
+        FAIL();
+    } catch (const EACMAudioInError& error) {
+        EXPECT_EQ(error.Message(), "Error opening audio device for input.\r\nBad device ID.");
+    }
+    Player player({});
+    try {
+        player.output.Open();
+        FAIL();
+    } catch (const EACMAudioOutError& error) {
+        EXPECT_EQ(error.Message(), "Error opening audio device for output.\r\nBad device ID.");
+    }
+    EXPECT_LT(elapsed.elapsed(), 1000);
+    ClearAudioDevices();
+}
+
+// The recorder's settings (16 buffers of a sixth of a second at 48 kHz stereo 16-bit) record a
+// known signal played back through the output: nothing lost, nothing added, at its level.
+// VESK_LOOPBACK_SECONDS sets the length (default 10; the soak script runs 60).
+TEST_F(AudioSound, LoopbackWithTheRecordersSettingsLosesNothing)
+{
+    const int seconds = qEnvironmentVariableIntValue("VESK_LOOPBACK_SECONDS") > 0
+                            ? qEnvironmentVariableIntValue("VESK_LOOPBACK_SECONDS")
+                            : 10;
+    const TestSignal signal(seconds);
+    Capture capture;
+    capture.input.Open();
+    ASSERT_TRUE(RunEventsUntil([&] { return capture.buffers >= 2; }, 5s))
+        << "the default input delivers";
+    Player player(signal.Bytes());
+    player.Start();
+    ASSERT_TRUE(
+        RunEventsUntil([&] { return player.finished; }, std::chrono::seconds(seconds + 10)));
+    RunEventsFor(500ms);
+    EXPECT_EQ(capture.input.Overruns(), 0u);
+    capture.input.Close();
+    EXPECT_EQ(capture.input.Overruns(), 0u) << "kept after the close";
+
+    const std::optional<int> start = FindSignal(capture, signal);
+    ASSERT_TRUE(start) << "the signal's start marker is in the capture";
+    ASSERT_GE(capture.Frames(), *start + signal.frames) << "the capture holds the whole signal";
+    int wrong = 0, firstWrong = -1, peak = 0;
+    for (int i = 0; i < signal.frames; ++i) {
+        if (capture.Left(*start + i) != signal.Left(i)
+            || capture.Right(*start + i) != signal.Right(i)) {
+            if (firstWrong < 0)
+                firstWrong = i;
+            ++wrong;
+        }
+        peak = std::max(peak, std::abs(int(capture.Left(*start + i))));
+    }
+    EXPECT_EQ(wrong, 0) << "first differing frame " << firstWrong << " of " << signal.frames;
+    EXPECT_NEAR(20 * std::log10(peak / 32768.0), -6.02, 0.05) << "the tone's level";
+    // Nothing follows the signal but silence: the captured signal is as long as the played one.
+    const int after = *start + signal.frames;
+    EXPECT_EQ(capture.Peak(std::min(after, capture.Frames())), 0);
+}
+
+TEST_F(AudioSound, PauseStopsTheSoundAtTheMonitorAndRestartResumesIt)
+{
+    const TestSignal signal(20);
+    Capture capture;
+    capture.input.Open();
+    ASSERT_TRUE(RunEventsUntil([&] { return capture.buffers >= 2; }, 5s));
+    Player player(signal.Bytes());
+    player.Start();
+    const auto recentPeak = [&] { return capture.Peak(std::max(0, capture.Frames() - Rate / 10)); };
+    ASSERT_TRUE(RunEventsUntil([&] { return recentPeak() > 10000; }, 5s)) << "the tone arrives";
+
+    player.output.SetPaused(true);
+    EXPECT_TRUE(player.output.Paused());
+    RunEventsFor(700ms);
+    int mark = capture.Frames();
+    RunEventsFor(500ms);
+    EXPECT_GT(capture.Frames(), mark) << "the input goes on";
+    EXPECT_EQ(capture.Peak(mark), 0) << "paused: silence at the monitor";
+
+    player.output.SetPaused(false);
+    RunEventsFor(700ms);
+    mark = capture.Frames();
+    RunEventsFor(500ms);
+    EXPECT_GT(capture.Peak(mark), 10000) << "restarted: the tone is back";
+    player.output.Close();
+    capture.input.Close();
+}
+
+TEST_F(AudioSound, ClosingTheInputInsideItsEventStopsItCleanly)
+{
+    Capture capture;
+    int afterClose = 0;
+    capture.input.SetAfterClose([&](QObject*) { ++afterClose; });
+    capture.input.SetBufferSize(Rate / 50 * FrameBytes);
+    capture.input.SetOnAudioRecorded([&](QObject*, const void*, std::int32_t) {
+        if (++capture.buffers == 3)
+            capture.input.Close();
+    });
+    capture.input.Open();
+    ASSERT_TRUE(RunEventsUntil([&] { return !capture.input.Active(); }, 5s));
+    RunEventsFor(300ms);
+    EXPECT_EQ(capture.buffers, 3);
+    EXPECT_EQ(afterClose, 1);
+}
+
+// Killing the sound server (as a crash would) while recording or playing: the component reports
+// an error through the event loop and closes; nothing hangs.
+TEST_F(AudioSound, LosingTheServerClosesTheComponentsWithAnError)
+{
+    testsupport::PrivateSoundServer server;
+    ASSERT_FALSE(server.Address().empty());
+    platform::audio::PulseWaveService service(server.Address());
+    const platform::audio::ScopedWaveService scoped(service);
+
+    Capture capture;
+    int inputClosed = 0;
+    capture.input.SetAfterClose([&](QObject*) { ++inputClosed; });
+    capture.input.Open();
+    ASSERT_TRUE(RunEventsUntil([&] { return capture.buffers >= 1; }, 5s));
+    Player player(TestSignal(20).Bytes());
+    int outputClosed = 0;
+    player.output.SetAfterClose([&](QObject*) { ++outputClosed; });
+    player.Start();
+    RunEventsFor(200ms);
+
+    server.Kill();
+    ASSERT_TRUE(
+        RunEventsUntil([&] { return !capture.input.Active() && !player.output.Active(); }, 3s));
+    std::vector<std::string> errors = testsupport::TakeEventErrors();
+    std::sort(errors.begin(), errors.end());
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{
+                  "The audio input device is no longer available; recording has stopped.",
+                  "The audio output device is no longer available; playback has stopped."}));
+    EXPECT_EQ(inputClosed, 1);
+    EXPECT_EQ(outputClosed, 1);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_THROW(capture.input.Open(), EACMAudioInError);
+    EXPECT_LT(elapsed.elapsed(), 1000);
+}

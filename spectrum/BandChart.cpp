@@ -2,6 +2,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include <algorithm>
 
@@ -9,6 +10,7 @@ namespace {
 
 const QColor ChartBackground(0x20, 0x20, 0x20);
 const QColor Grid(0x00, 0x44, 0x44);
+const QColor LabelColour(0x80, 0x80, 0x80);
 constexpr double ValueMax = 40;
 constexpr double BandMax = 9;
 constexpr double ValueStep = 5;
@@ -63,29 +65,67 @@ int BandChart::ValueToPixel(double value) const
                            : area.bottom() - qRound(fraction * area.height());
 }
 
-void BandChart::paintEvent(QPaintEvent*)
+void BandChart::resizeEvent(QResizeEvent*)
 {
-    QPainter p(this);
-    p.fillRect(rect(), ChartBackground);
-    const QRect area = PlotArea();
-    const auto bandToPixel = [&](double band) {
-        return area.left() + qRound(band / BandMax * area.width());
-    };
+    axes_ = QPixmap();
+    fullBars_.clear();
+}
 
+int BandChart::BandToPixel(double band) const
+{
+    const QRect area = PlotArea();
+    return area.left() + qRound(band / BandMax * area.width());
+}
+
+void BandChart::DrawAxes()
+{
+    axes_ = QPixmap(size());
+    axes_.fill(ChartBackground);
+    QPainter p(&axes_);
+    p.setFont(font());
+    const QRect area = PlotArea();
     p.setPen(Grid);
     for (double v = 0; v <= ValueMax; v += ValueStep)
         p.drawLine(area.left(), ValueToPixel(v), area.right(), ValueToPixel(v));
     for (int b = 0; b <= BandMax; ++b)
-        p.drawLine(bandToPixel(b), area.top(), bandToPixel(b), area.bottom());
+        p.drawLine(BandToPixel(b), area.top(), BandToPixel(b), area.bottom());
 
-    p.setPen(QColor(0xA0, 0xA0, 0xA0));
+    p.setPen(LabelColour);
     for (double v = 0; v <= ValueMax; v += ValueStep)
         p.drawText(QRect(0, ValueToPixel(v) - LabelHeight / 2, area.left() - 2, LabelHeight),
                    Qt::AlignRight | Qt::AlignVCenter, QString::number(v));
     for (int b = 0; b <= BandMax; ++b)
-        p.drawText(QRect(bandToPixel(b) - 10, area.bottom() + 1, 20, LabelHeight), Qt::AlignCenter,
+        p.drawText(QRect(BandToPixel(b) - 10, area.bottom() + 1, 20, LabelHeight), Qt::AlignCenter,
                    QString::number(b));
+}
 
+const QPixmap& BandChart::FullBar(const QColor& colour)
+{
+    for (const auto& [rgb, bar] : fullBars_)
+        if (rgb == colour.rgb())
+            return bar;
+    const QRect area = PlotArea();
+    const int width = BandToPixel(BarWidth) - BandToPixel(0) + 1;
+    QPixmap bar(width, height());
+    bar.fill(ChartBackground);
+    QPainter p(&bar);
+    QLinearGradient gradient(0, ValueToPixel(0), 0, ValueToPixel(ValueMax));
+    gradient.setColorAt(0, style_.gradientStart);
+    gradient.setColorAt(1, colour);
+    p.fillRect(QRect(0, area.top(), width, area.height() + 1), gradient);
+    if (!style_.barPattern.isNull())
+        p.fillRect(QRect(0, area.top(), width, area.height() + 1), QBrush(style_.barPattern));
+    fullBars_.emplace_back(colour.rgb(), bar);
+    return fullBars_.back().second;
+}
+
+void BandChart::paintEvent(QPaintEvent*)
+{
+    if (axes_.isNull())
+        DrawAxes();
+    QPainter p(this);
+    p.drawPixmap(0, 0, axes_);
+    const QRect area = PlotArea();
     p.setClipRect(area.adjusted(1, 0, 0, 1));
     const double halfBar = BarWidth / 2;
     for (const Point& point : points_) {
@@ -93,15 +133,9 @@ void BandChart::paintEvent(QPaintEvent*)
             continue;
         const int base = ValueToPixel(0);
         const int end = ValueToPixel(std::min(*point.y, ValueMax + 1));
-        const QRect bar(QPoint(bandToPixel(point.x - halfBar), std::min(base, end)),
-                        QPoint(bandToPixel(point.x + halfBar), std::max(base, end)));
-        QLinearGradient gradient(0, base, 0, end);
-        gradient.setColorAt(0, style_.gradientStart);
-        gradient.setColorAt(1, point.colour);
-        p.fillRect(bar, gradient);
-        if (!style_.barPattern.isNull()) {
-            p.setBrushOrigin(bar.topLeft());
-            p.fillRect(bar, QBrush(style_.barPattern));
-        }
+        const QRect bar(QPoint(BandToPixel(point.x - halfBar), std::min(base, end)),
+                        QPoint(BandToPixel(point.x + halfBar), std::max(base, end)));
+        const QPixmap& full = FullBar(point.colour);
+        p.drawPixmap(bar.topLeft(), full, QRect(0, bar.top(), bar.width(), bar.height()));
     }
 }

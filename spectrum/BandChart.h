@@ -9,8 +9,9 @@
 
 // A bar chart of octave bands: a value axis of fixed range 0 to 40 (upside down when inverted, 0
 // at the top), a band axis of fixed range 0 to 9, solid grid lines, and one bar per point filled
-// with a gradient from the series' start colour at the bar's base to the point's colour, under the
-// series' bar pattern.
+// with a gradient along the value axis from the series' start colour at 0 to the point's colour at
+// 40, under the series' bar pattern. The axes and each colour's bar are drawn once and kept, so
+// that the 20 repaints a second only copy pixels.
 class BandChart : public QWidget {
 public:
     struct Style {
@@ -32,6 +33,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Point {
@@ -39,6 +41,13 @@ private:
         std::optional<double> y;
         QColor colour;
     };
+    int BandToPixel(double band) const;
+    void DrawAxes();
+    // A bar of the whole axis in that colour, of which each bar shows its part.
+    const QPixmap& FullBar(const QColor& colour);
+
     Style style_;
     std::vector<Point> points_;
+    QPixmap axes_;
+    std::vector<std::pair<QRgb, QPixmap>> fullBars_;
 };

@@ -221,24 +221,45 @@ void CaptureStream::RunDataReady(const std::shared_ptr<Worker>& worker)
             worker.wake.notify_all();
         }
     } done{*worker};
+    const auto endNotifications = [&worker] {
+        std::lock_guard guard(worker->lock);
+        worker->stopping = true;
+    };
     {
         std::lock_guard guard(worker->lock);
         if (worker->stopping)
             return;
     }
+    // While a handler runs, a stop from inside it must not wait for this worker (see Stop).
+    struct Running {
+        bool& flag;
+        explicit Running(bool& running) : flag(running) { flag = true; }
+        ~Running() { flag = false; }
+    };
+
+    bool lost = false;
+    {
+        std::lock_guard guard(ringLock_);
+        lost = deviceFailed_ && written_ == read_;
+    }
+    if (lost) {
+        endNotifications();
+        if (onDeviceLost_) {
+            const Running running(handlerRunning_);
+            onDeviceLost_(*this);
+        }
+        return;
+    }
     if (!onDataReady_ || AvailableBytes() == 0)
         return;
-    handlerRunning_ = true;
     try {
+        const Running running(handlerRunning_);
         onDataReady_(*this);
     } catch (...) {
-        handlerRunning_ = false;
         // Notifications end until the next start; capture itself goes on.
-        std::lock_guard guard(worker->lock);
-        worker->stopping = true;
+        endNotifications();
         throw;
     }
-    handlerRunning_ = false;
 }
 
 }  // namespace platform::capture

@@ -21,6 +21,10 @@ public:
     using Exception::Exception;
 };
 
+// What a user is told when the capture device stops delivering for good.
+inline constexpr char SCaptureDeviceLost[] =
+    "The capture device is no longer available; capture has stopped.";
+
 // Capture from one device into a ring buffer of one second, read by the user-interface thread.
 //
 // Formats are probed when the stream is made: rates 8000, 11025, 22050, 33075, 44100, 48000,
@@ -33,6 +37,7 @@ public:
 class CaptureStream : private CaptureSink {
 public:
     using DataReadyHandler = std::function<void(CaptureStream& sender)>;
+    using DeviceLostHandler = std::function<void(CaptureStream& sender)>;
 
     // Raises ESoundCaptureStreamError when there is no device.
     explicit CaptureStream(std::unique_ptr<CaptureDevice> device);
@@ -65,6 +70,9 @@ public:
     std::int64_t OverrunBytes() const;
 
     void SetOnDataReady(DataReadyHandler handler) { onDataReady_ = std::move(handler); }
+    // Called once, on the stream's thread and in place of the data-ready handler, when the device
+    // stopped delivering for good (it went away, the server died); notifications end with it.
+    void SetOnDeviceLost(DeviceLostHandler handler) { onDeviceLost_ = std::move(handler); }
 
 private:
     struct Worker;
@@ -82,6 +90,7 @@ private:
     CaptureFormat running_;
     bool capturing_ = false;
     DataReadyHandler onDataReady_;
+    DeviceLostHandler onDeviceLost_;
 
     mutable std::mutex ringLock_;
     std::vector<std::uint8_t> ring_;

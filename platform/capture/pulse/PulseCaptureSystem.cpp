@@ -8,12 +8,21 @@
 
 namespace platform::capture {
 
+std::shared_ptr<pulse::Connection> PulseCaptureSystem::Connect()
+{
+    if (server_.empty())
+        return pulse::Connection::Shared();
+    if (!own_ || !own_->Alive())
+        own_ = pulse::Connection::Connect(server_);
+    return own_;
+}
+
 const std::vector<CaptureDriver>& PulseCaptureSystem::Drivers()
 {
     if (!drivers_) {
         drivers_.emplace();
         drivers_->push_back({QString(), "Default input", QString()});
-        if (const auto connection = pulse::Connection::Shared())
+        if (const auto connection = Connect())
             if (const auto list = audio::PulseDeviceList::Read(*connection))
                 for (const audio::PulseDevice& source : list->sources)
                     drivers_->push_back({QString::fromStdString(source.name),
@@ -24,7 +33,7 @@ const std::vector<CaptureDriver>& PulseCaptureSystem::Drivers()
 
 std::unique_ptr<CaptureDevice> PulseCaptureSystem::Open(const QString& id)
 {
-    auto connection = pulse::Connection::Shared();
+    auto connection = Connect();
     if (!connection)
         return nullptr;
     if (!id.isEmpty()) {

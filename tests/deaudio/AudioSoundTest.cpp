@@ -1,13 +1,12 @@
-// The device components on a real sound server: the test server of ./test.sh, whose default
-// output is the null sink "out" (48 kHz, 16-bit) and whose default input is that sink's monitor,
-// so what TdeAudioOut plays comes back, sample for sample, through TdeAudioIn.
+// The device components on a real sound server (see SoundLoopback.h): what TdeAudioOut plays
+// comes back, sample for sample, through TdeAudioIn.
 
 #include "deaudio/TdeAudioDevice.h"
 #include "deaudio/TdeAudioIn.h"
 #include "deaudio/TdeAudioOut.h"
 #include "deaudio/deExceptions.h"
 #include "platform/audio/pulse/PulseWaveService.h"
-#include "tests/deaudio/TestFormats.h"
+#include "tests/deaudio/SoundLoopback.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SoundServer.h"
 
@@ -30,15 +29,12 @@ using namespace std::chrono_literals;
 using testsupport::RunEventsFor;
 using testsupport::RunEventsUntil;
 
-constexpr int Rate = 48000;
-constexpr int FrameBytes = 4;
-constexpr std::uint32_t SixthOfASecond = Rate / 6 * FrameBytes;  // the recorder's buffers
-constexpr int ToneAmplitude = 16384;                             // -6 dBFS
+using testsupport::Capture;
+using testsupport::Player;
 
-TdeWaveFormat Stereo48k()
-{
-    return testsupport::PcmFormat(1, 2, Rate, 16);
-}
+constexpr int Rate = testsupport::LoopbackRate;
+constexpr int FrameBytes = testsupport::LoopbackFrameBytes;
+constexpr int ToneAmplitude = 16384;  // -6 dBFS
 
 // What the tests play: a 997 Hz tone on the left; on the right a pseudo-random sequence that
 // marks every frame, so that the capture can be matched frame by frame. Half a second of silence
@@ -69,77 +65,6 @@ struct TestSignal {
 
     int frames;  // after the lead-in
     std::vector<std::int16_t> samples;
-};
-
-// Records the default input with the recorder's settings into memory.
-struct Capture {
-    Capture()
-    {
-        input.SetFormat(Stereo48k());
-        input.SetBufferCount(16);
-        input.SetBufferSize(SixthOfASecond);
-        input.SetOnAudioRecorded([this](QObject*, const void* data, std::int32_t size) {
-            bytes.append(static_cast<const char*>(data), size);
-            ++buffers;
-        });
-    }
-    int Frames() const { return int(bytes.size() / FrameBytes); }
-    std::int16_t Left(int frame) const { return Sample(frame * 2); }
-    std::int16_t Right(int frame) const { return Sample(frame * 2 + 1); }
-    std::int16_t Sample(int index) const
-    {
-        std::int16_t value;
-        std::memcpy(&value, bytes.constData() + qsizetype(index) * 2, 2);
-        return value;
-    }
-    // The loudest sample from `frame` on.
-    int Peak(int fromFrame) const
-    {
-        int peak = 0;
-        for (int i = fromFrame * 2; i < Frames() * 2; ++i)
-            peak = std::max(peak, std::abs(int(Sample(i))));
-        return peak;
-    }
-
-    TdeAudioIn input{nullptr};
-    QByteArray bytes;
-    int buffers = 0;
-};
-
-// Plays bytes on the default output as the recorder does: BufferCount 16, the first 17 blocks
-// written at the open, then one more for every block played; it closes itself in the
-// OnAudioPlayed of the last outstanding block (QueuedBuffers 0).
-struct Player {
-    explicit Player(QByteArray data) : bytes(std::move(data))
-    {
-        output.SetFormat(Stereo48k());
-        output.SetBufferCount(16);
-        output.SetOnAudioPlayed([this](QObject*, const void*, std::int32_t) {
-            if (position < bytes.size())
-                FeedNext();
-            else if (output.QueuedBuffers() == 0) {
-                output.Close();
-                finished = true;
-            }
-        });
-    }
-    void Start()
-    {
-        output.Open();
-        for (int i = 0; i <= output.BufferCount() && position < bytes.size(); ++i)
-            FeedNext();
-    }
-    void FeedNext()
-    {
-        const qsizetype size = std::min<qsizetype>(SixthOfASecond, bytes.size() - position);
-        output.WriteData(bytes.constData() + position, std::int32_t(size));
-        position += size;
-    }
-
-    TdeAudioOut output{nullptr};
-    QByteArray bytes;
-    qsizetype position = 0;
-    bool finished = false;
 };
 
 class AudioSound : public testing::Test {

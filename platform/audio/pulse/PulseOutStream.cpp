@@ -20,6 +20,9 @@ constexpr pa_usec_t LongestCheck = 1000 * PA_USEC_PER_MSEC;
 // Between two timing reports the played position is worked out from the clock; a report older
 // than this is asked for again.
 constexpr pa_usec_t TimingLifetime = 1000 * PA_USEC_PER_MSEC;
+// How long written blocks wait for more before a server that has not started is started: long
+// enough for a burst of queued blocks to arrive.
+constexpr pa_usec_t StartDelay = 20 * PA_USEC_PER_MSEC;
 
 }  // namespace
 
@@ -137,7 +140,10 @@ void PulseOutStream::Push()
         if (!Feed(block, writable, wrote))
             break;
     if (wrote) {
-        StartIfStalled();
+        // A server that has not started waits for its buffer to fill; once the queued blocks
+        // stop coming, it is told to start with what it has (see StartIfStalled).
+        if (!started_)
+            ScheduleCheck(StartDelay);
         CheckPlayed();
     }
 }
@@ -185,7 +191,9 @@ bool PulseOutStream::Feed(Block& block, std::size_t& writable, bool& wrote)
 
 void PulseOutStream::StartIfStalled()
 {
-    if (!started_ && Usable())
+    // Only when everything queued has been written: a start with less makes the server run dry
+    // at once, and after such a start it skips what is written late.
+    if (!started_ && !paused_ && !blocks_.empty() && AllTaken() && Usable())
         if (pa_operation* operation = pa_stream_trigger(stream_, nullptr, nullptr))
             pa_operation_unref(operation);
 }
@@ -215,6 +223,7 @@ void PulseOutStream::TimerFired(pa_mainloop_api*, pa_time_event*, const timeval*
     auto* self = static_cast<PulseOutStream*>(userdata);
     self->timerDue_.reset();
     pa_context_rttime_restart(self->connection_->Context(), self->timer_, PA_USEC_INVALID);
+    self->StartIfStalled();
     self->CheckPlayed();
 }
 

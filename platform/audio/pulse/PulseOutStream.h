@@ -59,8 +59,9 @@ private:
     void ScheduleCheck(pa_usec_t delay);
     void StopTimer();
     bool AllTaken() const;
-    // Starts playing what the server holds even if it is less than its prebuffer: the reserve is
-    // the caller's business (it may hold blocks back itself), and a short sound must play too.
+    // Starts playing what the server holds even if it is less than its prebuffer, once every
+    // queued block has been written: the reserve is the caller's business (it may hold blocks
+    // back itself), and a short sound must play too.
     void StartIfStalled();
 
     static void Writable(pa_stream* stream, std::size_t bytes, void* userdata);

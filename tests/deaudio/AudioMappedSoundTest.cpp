@@ -159,8 +159,9 @@ protected:
     void SetUp() override { ASSERT_TRUE(testsupport::SoundServerReachable()); }
     void TearDown() override { EXPECT_TRUE(testsupport::TakeEventErrors().empty()); }
 
-    // Plays `data` on the default output, in blocks of `blockSize`, while `capture` records the
-    // default input.
+    // Plays `data` on the default output as the recorder does (see Player), in blocks of
+    // `blockSize`, while `capture` records the default input. The blocks are short enough for
+    // more than the player's reserve of 17 of them.
     static void PlayWhileRecording(Capture& capture, const QByteArray& data,
                                    const TdeWaveFormat& format, qsizetype blockSize)
     {
@@ -168,10 +169,13 @@ protected:
         ASSERT_TRUE(testsupport::RunEventsUntil([&] { return capture.buffers >= 2; }, 5s))
             << "the default input delivers";
         Player player(data, format, blockSize);
-        player.output.SetBufferCount(4);
         player.Start();
         ASSERT_TRUE(testsupport::RunEventsUntil([&] { return player.finished; }, 10s));
-        testsupport::RunEventsFor(500ms);
+        // The end of the sound is in the capture once another second has come in.
+        const qsizetype heard = capture.bytes.size();
+        const TdeWaveFormat& recorded = capture.input.Format();
+        ASSERT_TRUE(testsupport::RunEventsUntil(
+            [&] { return capture.bytes.size() >= heard + recorded.AvgBytesPerSec(); }, 5s));
         EXPECT_EQ(capture.input.Overruns(), 0u);
         capture.input.Close();
     }
@@ -218,7 +222,7 @@ TEST_P(AudioMappedRecording, RecordsTheToneInTheCodecFormat)
     Capture capture(format, format.AvgBytesPerSec() / 4 + 3);
     ASSERT_EQ(capture.input.DeviceID(), 255);
     PlayWhileRecording(capture, TonePcm16(testsupport::LoopbackRate, 2), testsupport::Stereo48k(),
-                       testsupport::SixthOfASecond);
+                       testsupport::SixthOfASecond / 2);
     ASSERT_FALSE(HasFatalFailure());
 
     const QString path = dir.File("recorded.wav");
@@ -271,7 +275,7 @@ TEST_F(AudioMappedSound, PlaysALawAtItsOwnRate)
     const Encoded alaw = EncodeWithFfmpeg(TonePcm16(8000, 1), 1, 8000, "pcm_alaw");
     ASSERT_EQ(alaw.format.FormatTag(), tags::ALaw);
     Capture capture;
-    PlayWhileRecording(capture, alaw.data, alaw.format, 1001);
+    PlayWhileRecording(capture, alaw.data, alaw.format, 501);
     ASSERT_FALSE(HasFatalFailure());
 
     const ToneFound tone =

@@ -161,9 +161,16 @@ void TForm1::SetStatusColour(const QColor& colour)
     edStatus->setPalette(palette);
 }
 
-void TForm1::SetStatus(const QString& text, const QColor& colour)
+void TForm1::SetStatusText(const QString& text)
 {
     edStatus->setText(text);
+    // The start of a text too long for the field shows, as in a field that has no focus.
+    edStatus->setCursorPosition(0);
+}
+
+void TForm1::SetStatus(const QString& text, const QColor& colour)
+{
+    SetStatusText(text);
     SetStatusColour(colour);
 }
 
@@ -182,7 +189,7 @@ void TForm1::UpdateStatus()
     SetStatusColour(line.colour);
     // While monitoring, "monitoring levels" stays; only its colour follows the mode.
     if (LevelsOnly == 0)
-        edStatus->setText(line.text);
+        SetStatusText(line.text);
 }
 
 void TForm1::tmStatusBarTimer()

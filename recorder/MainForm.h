@@ -173,6 +173,7 @@ private:
     void CreateComponents();
 
     void SetStatus(const QString& text, const QColor& colour);
+    void SetStatusText(const QString& text);
     void SetStatusColour(const QColor& colour);
     void EmptyConversionFields();
     // Closes a device as the window's own step, so that its close is not taken for a loss.

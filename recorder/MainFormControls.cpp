@@ -60,6 +60,7 @@ QComboBox* List(QWidget* parent, QRect place, const QString& hint, const QString
     list->addItems(items);
     list->setCurrentIndex(-1);
     list->setEditText(text);
+    list->lineEdit()->setCursorPosition(0);
     SetBackground(list, ListBackground);
     return list;
 }
@@ -336,7 +337,8 @@ void TForm1::CreateMixerPanel()
     }
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
     Label14 = Caption(this, "mic select", {700, 433, 62, 13}, right);
-    Label16 = Caption(this, "mute", {778, 433, 25, 13}, right);
+    Label16 = Caption(this, "mute", {778, 433, 26, 13}, right);
+    Label16->setFont(TrebuchetFont(10));
     Label17 = Caption(this, "dc offset", {730, 453, 72, 13}, right);
     Label18 = Caption(this, "compression", {720, 473, 82, 13}, right);
 

@@ -12,7 +12,11 @@ int main(int argc, char** argv)
     application.setApplicationDisplayName("Veskrecorder");
     // Interrupted, the window still stops its capture and completes the file.
     application.QuitOnTerminationSignals();
-    TForm1 window;
+    TForm1::Services services = TForm1::Services::System();
+    // Photographed alone: companions started now would outlive the picture.
+    if (qEnvironmentVariableIsSet("VESK_SCREENSHOT"))
+        services.startProgram = [](const QString&) {};
+    TForm1 window(services);
     window.show();
     platform::widgets::ScreenshotOnRequest(window);
     return application.exec();

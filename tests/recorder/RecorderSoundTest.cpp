@@ -109,9 +109,12 @@ TEST_F(RecorderSound, RecordsAPlayedSignalWithoutGapsAndWithFlatMemory)
     TForm1& window = Open();
     ASSERT_EQ(window.Mode(), rmCapturing) << "monitoring";
     window.btnRecord->Click();
+    // The test server's monitor can take a while to deliver its first block (its null sink
+    // sleeps for up to two seconds when idle); the time recorded counts from that block on.
+    ASSERT_TRUE(RunEventsUntil([&] { return Written(1); }, 5s)) << "the input delivers";
+    const qint64 firstBlock = window.RecordWriter()->BytesWritten() / 4;
     QElapsedTimer recording;
     recording.start();
-    ASSERT_TRUE(RunEventsUntil([&] { return Written(1); }, 5s)) << "the input delivers";
     LoopbackPlayer player(signal.Bytes());
     player.Start();
     RunEventsFor(3s);
@@ -132,11 +135,12 @@ TEST_F(RecorderSound, RecordsAPlayedSignalWithoutGapsAndWithFlatMemory)
         testsupport::CompareWithSignal(pcm, *start, signal);
     EXPECT_EQ(comparison.wrong, 0)
         << "first differing frame " << comparison.firstWrong << " of " << signal.frames;
+    // The stop drops the buffer being filled; the server may hand over the first blocks at once.
     const qint64 frames = pcm.size() / 4;
-    const qint64 recordedFrames = recordedMilliseconds * 48;
-    EXPECT_LE(frames, recordedFrames);
-    EXPECT_GE(frames, recordedFrames - OneBufferFrames - 48 * 100)
-        << "within one buffer (and the device's start) of the time recorded";
+    const qint64 recordedFrames = firstBlock + recordedMilliseconds * 48;
+    EXPECT_LE(frames, recordedFrames + OneBufferFrames);
+    EXPECT_GE(frames, recordedFrames - OneBufferFrames - 48 * 50)
+        << "within one buffer of the time recorded";
     EXPECT_EQ(SoxiSamples(file), frames);
 #if !defined(__SANITIZE_ADDRESS__)
     // The address sanitizer keeps freed memory in quarantine: memory is judged without it.

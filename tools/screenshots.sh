@@ -61,5 +61,11 @@ shoot() {
 shoot veskcodecs-sound-card audioinfo/Veskcodecs "sound card"
 shoot veskcodecs-codecs audioinfo/Veskcodecs Codecs
 shoot veskcodecs-help audioinfo/Veskcodecs help
+# The analyser shows a tone played into the server's default output (its monitor is the default
+# input): 440 Hz on the left, 2 kHz on the right. The test server's monitor takes about two
+# seconds to deliver its first audio.
+VESK_SCREENSHOT_DELAY=4000 shoot vesksrec spectrum/veskSRec "" \
+  "sox -n -r 48000 -c 2 -b 16 -t raw - synth 30 sine 440 sine 2000 vol 0.5 \
+   | pacat --format=s16le --rate=48000 --channels=2"
 
 exit $failed

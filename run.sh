@@ -51,7 +51,8 @@ if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
   echo "No display: the programs run on the virtual display $DISPLAY."
 fi
 
-build-run/bin/Veskrecorder &
+# Its monitoring file goes into the current directory: the build tree's, not the sources'.
+(cd build-run && exec bin/Veskrecorder) &
 recorder=$!
 # Ctrl+C reaches the recorder too; it closes its window, completing a running recording.
 trap 'kill -TERM "$recorder" 2>/dev/null' INT TERM

@@ -1,9 +1,11 @@
 // The recorder window's controls and components, in their places and with their settings.
 
 #include "recorder/MainForm.h"
+#include "platform/widgets/Fonts.h"
 #include "recorder/Pictures.h"
 
 using platform::widgets::PictureButton;
+using platform::widgets::TrebuchetFont;
 
 namespace {
 
@@ -12,14 +14,6 @@ const QColor Silver(0xC0, 0xC0, 0xC0);
 const QColor FieldBackground(0x20, 0x20, 0x20);
 const QColor ListBackground(0x40, 0x40, 0x40);
 const QColor Maroon(0x80, 0x00, 0x00);
-
-QFont TrebuchetFont(int pixels)
-{
-    QFont font;
-    font.setFamilies({"Trebuchet MS", "DejaVu Sans", "Liberation Sans"});
-    font.setPixelSize(pixels);
-    return font;
-}
 
 void SetBackground(QWidget* widget, const QColor& colour)
 {

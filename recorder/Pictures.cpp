@@ -1,5 +1,7 @@
 #include "recorder/Pictures.h"
 
+#include "platform/widgets/Fonts.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -259,10 +261,7 @@ QPixmap MeterScale(Scale scale)
         p.fillRect(0, 0, 26, 403, QColor(0x3A, 0x3A, 0x3A));
         // The overload zone, level with the meters' overload bars.
         p.fillRect(0, 5, 3, 58, QColor(0xB0, 0x00, 0x00));
-        QFont font;
-        font.setFamilies({"Trebuchet MS", "DejaVu Sans", "Liberation Sans"});
-        font.setPixelSize(8);
-        p.setFont(font);
+        p.setFont(platform::widgets::TrebuchetFont(8));
         for (const Mark& mark : marks) {
             const char* label = scale == Scale::BBC   ? mark.bbc
                                 : scale == Scale::RTW ? mark.rtw

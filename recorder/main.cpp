@@ -5,6 +5,34 @@
 #include "platform/widgets/Screenshot.h"
 #include "recorder/MainForm.h"
 
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// The screenshot script's pages of the recorder are its modes: "monitoring" (as it starts),
+// "recording", and "playing" (four seconds recorded, then played back).
+bool ShowMode(TForm1& window, const QString& mode)
+{
+    if (mode == "monitoring")
+        return true;
+    if (mode != "recording" && mode != "playing")
+        return false;
+    window.btnRecord->Click();
+    if (mode == "playing") {
+        QTimer::singleShot(4000, &window, [&window] {
+            window.btnHalt->Click();
+            window.btnPlay->Click();
+        });
+    }
+    return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     platform::Application application(argc, argv);
@@ -12,12 +40,20 @@ int main(int argc, char** argv)
     application.setApplicationDisplayName("Veskrecorder");
     // Interrupted, the window still stops its capture and completes the file.
     application.QuitOnTerminationSignals();
+
     TForm1::Services services = TForm1::Services::System();
-    // Photographed alone: companions started now would outlive the picture.
-    if (qEnvironmentVariableIsSet("VESK_SCREENSHOT"))
+    // Photographed, the program runs alone in a folder of its own: companions started now would
+    // outlive the picture, and its files would be left behind.
+    std::unique_ptr<QTemporaryDir> photoFolder;
+    if (qEnvironmentVariableIsSet("VESK_SCREENSHOT")) {
         services.startProgram = [](const QString&) {};
+        photoFolder = std::make_unique<QTemporaryDir>();
+        services.programFolder = photoFolder->path();
+        QDir::setCurrent(photoFolder->path());
+    }
     TForm1 window(services);
     window.show();
-    platform::widgets::ScreenshotOnRequest(window);
+    platform::widgets::ScreenshotOnRequest(
+        window, [&window](const QString& mode) { return ShowMode(window, mode); });
     return application.exec();
 }

@@ -6,6 +6,7 @@
 #include "recorder/MainForm.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -14,7 +15,7 @@
 namespace {
 
 // The screenshot script's pages of the recorder are its modes: "monitoring" (as it starts),
-// "recording", and "playing" (four seconds recorded, then played back).
+// "recording", and "playing" (six seconds recorded, then played back).
 bool ShowMode(TForm1& window, const QString& mode)
 {
     if (mode == "monitoring")
@@ -23,7 +24,7 @@ bool ShowMode(TForm1& window, const QString& mode)
         return false;
     window.btnRecord->Click();
     if (mode == "playing") {
-        QTimer::singleShot(4000, &window, [&window] {
+        QTimer::singleShot(6000, &window, [&window] {
             window.btnHalt->Click();
             window.btnPlay->Click();
         });
@@ -46,6 +47,10 @@ int main(int argc, char** argv)
     // outlive the picture, and its files would be left behind.
     std::unique_ptr<QTemporaryDir> photoFolder;
     if (qEnvironmentVariableIsSet("VESK_SCREENSHOT")) {
+        // The picture's name is taken from where the program was started.
+        qputenv(
+            "VESK_SCREENSHOT",
+            QFileInfo(qEnvironmentVariable("VESK_SCREENSHOT")).absoluteFilePath().toLocal8Bit());
         services.startProgram = [](const QString&) {};
         photoFolder = std::make_unique<QTemporaryDir>();
         services.programFolder = photoFolder->path();

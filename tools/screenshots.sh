@@ -68,11 +68,11 @@ VESK_SCREENSHOT_DELAY=4000 shoot vesksrec bin/veskSRec "" \
   "sox -n -r 48000 -c 2 -b 16 -t raw - synth 30 sine 440 sine 2000 vol 0.5 \
    | pacat --format=s16le --rate=48000 --channels=2"
 # The recorder in its three modes, with a tone in the server: monitoring and recording show it
-# arriving; "playing" records four seconds of it and plays them back.
+# arriving; "playing" records six seconds of it and plays them back.
 tone="sox -n -r 48000 -c 2 -b 16 -t raw - synth 30 sine 330 sine 660 vol 0.6 \
   | pacat --format=s16le --rate=48000 --channels=2"
 VESK_SCREENSHOT_DELAY=4000 shoot veskrecorder-monitoring bin/Veskrecorder monitoring "$tone"
 VESK_SCREENSHOT_DELAY=6000 shoot veskrecorder-recording bin/Veskrecorder recording "$tone"
-VESK_SCREENSHOT_DELAY=5500 shoot veskrecorder-playing bin/Veskrecorder playing "$tone"
+VESK_SCREENSHOT_DELAY=7000 shoot veskrecorder-playing bin/Veskrecorder playing "$tone"
 
 exit $failed

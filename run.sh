@@ -14,17 +14,8 @@ packages=(
   libpulse-dev pulseaudio pulseaudio-utils
   xvfb
 )
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
-    || missing+=("$package")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null \
-    || { echo "Could not install the packages the programs need." >&2; exit 1; }
-fi
+source tools/packages.sh
+vesk_install_packages "${packages[@]}" || exit 1
 
 cmake --preset run >/dev/null && cmake --build --preset run \
   || { echo "The build failed." >&2; exit 1; }

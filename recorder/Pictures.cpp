@@ -1,5 +1,6 @@
 #include "recorder/Pictures.h"
 
+#include "platform/widgets/DrawnPicture.h"
 #include "platform/widgets/Fonts.h"
 
 #include <QPainter>
@@ -21,13 +22,7 @@ const QColor LevelCyan(0x00, 0xBB, 0xBB);
 template <class Draw>
 QPixmap Picture(int width, int height, Draw draw, const QColor& background = Background)
 {
-    QPixmap pixmap(width, height);
-    pixmap.fill(background);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    draw(painter);
-    return pixmap;
+    return platform::widgets::DrawnPicture(width, height, background, draw);
 }
 
 QColor Look(bool active, const QColor& colour)

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QtEndian>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -142,6 +143,10 @@ TEST_F(RecorderSound, RecordsAPlayedSignalWithoutGapsAndWithFlatMemory)
     EXPECT_GE(frames, recordedFrames - OneBufferFrames - 48 * 50)
         << "within one buffer of the time recorded";
     EXPECT_EQ(SoxiSamples(file), frames);
+    std::printf("Recorded %lld frames in %lld ms; resident memory %ld KiB after the start, %ld KiB "
+                "at the end\n",
+                static_cast<long long>(frames), static_cast<long long>(recordedMilliseconds),
+                residentAfterStart, residentAtEnd);
 #if !defined(__SANITIZE_ADDRESS__)
     // The address sanitizer keeps freed memory in quarantine: memory is judged without it.
     EXPECT_LT(residentAtEnd - residentAfterStart, 2048) << "KiB grown while recording";

@@ -58,14 +58,21 @@ shoot() {
 }
 
 # One line per picture.
-shoot veskcodecs-sound-card audioinfo/Veskcodecs "sound card"
-shoot veskcodecs-codecs audioinfo/Veskcodecs Codecs
-shoot veskcodecs-help audioinfo/Veskcodecs help
+shoot veskcodecs-sound-card bin/Veskcodecs "sound card"
+shoot veskcodecs-codecs bin/Veskcodecs Codecs
+shoot veskcodecs-help bin/Veskcodecs help
 # The analyser shows a tone played into the server's default output (its monitor is the default
 # input): 440 Hz on the left, 2 kHz on the right. The test server's monitor takes about two
 # seconds to deliver its first audio.
-VESK_SCREENSHOT_DELAY=4000 shoot vesksrec spectrum/veskSRec "" \
+VESK_SCREENSHOT_DELAY=4000 shoot vesksrec bin/veskSRec "" \
   "sox -n -r 48000 -c 2 -b 16 -t raw - synth 30 sine 440 sine 2000 vol 0.5 \
    | pacat --format=s16le --rate=48000 --channels=2"
+# The recorder in its three modes, with a tone in the server: monitoring and recording show it
+# arriving; "playing" records six seconds of it and plays them back.
+tone="sox -n -r 48000 -c 2 -b 16 -t raw - synth 30 sine 330 sine 660 vol 0.6 \
+  | pacat --format=s16le --rate=48000 --channels=2"
+VESK_SCREENSHOT_DELAY=4000 shoot veskrecorder-monitoring bin/Veskrecorder monitoring "$tone"
+VESK_SCREENSHOT_DELAY=6000 shoot veskrecorder-recording bin/Veskrecorder recording "$tone"
+VESK_SCREENSHOT_DELAY=7000 shoot veskrecorder-playing bin/Veskrecorder playing "$tone"
 
 exit $failed

@@ -9,6 +9,7 @@
 #include "platform/audio/pulse/PulseWaveService.h"
 #include "tests/deaudio/TestFormats.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/Loopback.h"
 #include "tests/support/SoundServer.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <numbers>
 #include <optional>
 #include <vector>
 
@@ -33,43 +33,14 @@ using testsupport::RunEventsUntil;
 constexpr int Rate = 48000;
 constexpr int FrameBytes = 4;
 constexpr std::uint32_t SixthOfASecond = Rate / 6 * FrameBytes;  // the recorder's buffers
-constexpr int ToneAmplitude = 16384;                             // -6 dBFS
 
 TdeWaveFormat Stereo48k()
 {
     return testsupport::PcmFormat(1, 2, Rate, 16);
 }
 
-// What the tests play: a 997 Hz tone on the left; on the right a pseudo-random sequence that
-// marks every frame, so that the capture can be matched frame by frame. Half a second of silence
-// goes first: a stream that starts makes the server re-render what its monitor may already have
-// sent, which can cost the first milliseconds of the capture.
-struct TestSignal {
-    static constexpr int LeadIn = Rate / 2;
-
-    explicit TestSignal(int seconds) : frames(seconds * Rate)
-    {
-        samples.assign(std::size_t(LeadIn + frames) * 2, 0);
-        std::uint32_t state = 12345;
-        for (int i = 0; i < frames; ++i) {
-            const double phase = 2 * std::numbers::pi * 997 * i / Rate;
-            samples[std::size_t(LeadIn + i) * 2] =
-                static_cast<std::int16_t>(std::lround(ToneAmplitude * std::sin(phase)));
-            state = state * 1664525 + 1013904223;
-            samples[std::size_t(LeadIn + i) * 2 + 1] = static_cast<std::int16_t>(state >> 16);
-        }
-    }
-    QByteArray Bytes() const
-    {
-        return QByteArray(reinterpret_cast<const char*>(samples.data()),
-                          qsizetype(samples.size() * 2));
-    }
-    std::int16_t Left(int frame) const { return samples[std::size_t(LeadIn + frame) * 2]; }
-    std::int16_t Right(int frame) const { return samples[std::size_t(LeadIn + frame) * 2 + 1]; }
-
-    int frames;  // after the lead-in
-    std::vector<std::int16_t> samples;
-};
+using TestSignal = testsupport::LoopbackSignal;
+using Player = testsupport::LoopbackPlayer;
 
 // Records the default input with the recorder's settings into memory.
 struct Capture {
@@ -106,61 +77,15 @@ struct Capture {
     int buffers = 0;
 };
 
-// Plays bytes on the default output as the recorder does: BufferCount 16, the first 17 blocks
-// written at the open, then one more for every block played; it closes itself in the
-// OnAudioPlayed of the last outstanding block (QueuedBuffers 0).
-struct Player {
-    explicit Player(QByteArray data) : bytes(std::move(data))
-    {
-        output.SetFormat(Stereo48k());
-        output.SetBufferCount(16);
-        output.SetOnAudioPlayed([this](QObject*, const void*, std::int32_t) {
-            if (position < bytes.size())
-                FeedNext();
-            else if (output.QueuedBuffers() == 0) {
-                output.Close();
-                finished = true;
-            }
-        });
-    }
-    void Start()
-    {
-        output.Open();
-        for (int i = 0; i <= output.BufferCount() && position < bytes.size(); ++i)
-            FeedNext();
-    }
-    void FeedNext()
-    {
-        const qsizetype size = std::min<qsizetype>(SixthOfASecond, bytes.size() - position);
-        output.WriteData(bytes.constData() + position, std::int32_t(size));
-        position += size;
-    }
-
-    TdeAudioOut output{nullptr};
-    QByteArray bytes;
-    qsizetype position = 0;
-    bool finished = false;
-};
-
 class AudioSound : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(testsupport::SoundServerReachable()); }
     void TearDown() override { EXPECT_TRUE(testsupport::TakeEventErrors().empty()); }
 };
 
-// Where the signal's first frames stand in the capture, matched exactly (the test server does not
-// resample or change the level).
 std::optional<int> FindSignal(const Capture& capture, const TestSignal& signal)
 {
-    constexpr int Probe = 256;
-    for (int at = 0; at + Probe <= capture.Frames(); ++at) {
-        int i = 0;
-        while (i < Probe && capture.Right(at + i) == signal.Right(i))
-            ++i;
-        if (i == Probe)
-            return at;
-    }
-    return std::nullopt;
+    return testsupport::FindSignal(capture.bytes, signal);
 }
 
 }  // namespace

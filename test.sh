@@ -13,17 +13,8 @@ packages=(
   sox ffmpeg
   libpulse-dev pulseaudio pulseaudio-utils
 )
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
-    || missing+=("$package")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null \
-    || { echo "Could not install the packages the tests need." >&2; exit 1; }
-fi
+source tools/packages.sh
+vesk_install_packages "${packages[@]}" || exit 1
 
 # The sound-device tests (label "sound") need a sound server: a private one when none is
 # reachable, stopped again on the way out whatever the tests did.

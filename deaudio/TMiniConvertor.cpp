@@ -50,7 +50,7 @@ std::int32_t TMiniConvertor::Convert(const void* data, std::int32_t size, std::u
 
     if (!IsPrepared() && !Prepare())
         return 0;
-    if (stream_->OutputSize(held_) == 0)
+    if (stream_->OutputSize(held_) == 0 && !(flags & codecs::convert_flags::End))
         return 0;
     header_.sourceLength = held_;
     header_.destinationLengthUsed = 0;

@@ -23,7 +23,8 @@ public:
     // open, EACMConversionError with the service's text when the conversion is impossible.
     void Open(bool realTime);
     // Appends the data to the held input and converts what it can with the codec-service flags;
-    // returns the bytes now in OutputBuffer() (0 while the held input is less than one block).
+    // returns the bytes now in OutputBuffer() (0 while the held input is less than one block,
+    // unless the End flag asks a prepared stage to flush what it holds).
     // Raises EACMConversionError "Cannot perform this action while not active." when closed,
     // "Audio is too large to fit into conversion buffer" when a prepared stage cannot hold the
     // data, or the service's text for a failed conversion; the held input then stays.

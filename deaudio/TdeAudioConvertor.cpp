@@ -134,6 +134,12 @@ void TdeAudioConvertor::ConvertBuffer(const void* audioData, std::int32_t audioD
     ConvertAndDeliver(audioData, audioDataSize, convert_flags::BlockAlign);
 }
 
+void TdeAudioConvertor::ConvertEnd()
+{
+    RequireActive();
+    ConvertAndDeliver(nullptr, 0, convert_flags::End);
+}
+
 void TdeAudioConvertor::ConvertAndDeliver(const void* audioData, std::int32_t audioDataSize,
                                           std::uint32_t flags)
 {
@@ -141,10 +147,14 @@ void TdeAudioConvertor::ConvertAndDeliver(const void* audioData, std::int32_t au
     outputDataSize_ = 0;
     const void* data = audioData;
     std::int32_t size = audioDataSize;
+    const bool end = (flags & convert_flags::End) != 0;
     for (const auto& stage : stages_) {
         size = stage->Convert(data, size, flags);
         if (size == 0) {
             data = nullptr;
+            // At the end every later stage still flushes what it holds.
+            if (end)
+                continue;
             break;
         }
         data = stage->OutputBuffer();

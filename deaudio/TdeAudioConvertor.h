@@ -45,6 +45,11 @@ public:
     // Converts one block (need not be whole codec blocks: a remainder waits for the next one) and
     // delivers the result, if any. Requires Active.
     void ConvertBuffer(const void* audioData, std::int32_t audioDataSize);
+    // Ends the stream: converts what the stages still hold back (a partial codec block, an
+    // encoder's delay) as the last data and delivers the result, if any. A live source that
+    // converts block by block calls it once when its data ends; without it that tail is lost.
+    // The next ConvertBuffer starts a new stream. Requires Active.
+    void ConvertEnd();
     // Converts the rest of `source` (from its position to its end) and delivers each converted
     // block; OnAudioConverted may set Abort to stop after the current block.
     // OnAudioStreamConverted fires at the end, also when the conversion fails. Requires Active.

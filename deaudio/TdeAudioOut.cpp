@@ -111,6 +111,18 @@ void TdeCustomAudioOut::WriteData(const void* audioData, std::int32_t audioDataS
         --primeCount_;
         return;
     }
+    WritePending();
+}
+
+void TdeCustomAudioOut::SendHeldBlocks()
+{
+    RequireActive();
+    primeCount_ = 0;
+    WritePending();
+}
+
+void TdeCustomAudioOut::WritePending()
+{
     // The held-back headers go first, in order. Each leaves the list once the device has it, so
     // that a failure part-way leaves exactly the unsent ones (this block included) to go first
     // with the next block.

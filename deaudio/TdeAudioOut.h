@@ -81,6 +81,10 @@ public:
     bool Paused() const { return paused_; }
     virtual void SetPaused(bool value);
     std::uint32_t QueuedBuffers() const { return queuedBuffers_; }
+    // Hands the blocks held back for the reserve to the device now, without waiting for the
+    // block that would complete it: for a source whose data has ended (a short file), which
+    // would otherwise never be heard. Later blocks go straight to the device. Requires Active.
+    void SendHeldBlocks();
 
     // Raises EACMAudioIOError "Cannot perform this action while not active." when closed; a block
     // of size 0 is ignored.
@@ -95,6 +99,8 @@ protected:
 
 private:
     void WriteHeader(platform::audio::WaveHeader* header);
+    // Sends every held-back block, oldest first.
+    void WritePending();
     void BlockDone(platform::audio::WaveHeader* header);
     void ReleaseHeader(platform::audio::WaveHeader* header);
     bool Known(const platform::audio::WaveHeader* header) const;

@@ -1,6 +1,7 @@
 #include "spectrum/MainForm.h"
 
 #include "platform/system/Application.h"
+#include "platform/widgets/Fonts.h"
 #include "spectrum/Pictures.h"
 
 #include <QCloseEvent>
@@ -12,6 +13,7 @@
 #include <utility>
 
 using platform::widgets::PictureButton;
+using platform::widgets::TrebuchetFont;
 
 namespace {
 
@@ -30,14 +32,6 @@ const std::pair<const char*, TdspWindow> WindowEntries[] = {
     {"Hanning", fwHanning},    {"None", fwNone},         {"Parzen", fwParzen},
     {"Welch", fwWelch},
 };
-
-QFont TrebuchetFont(int pixels)
-{
-    QFont font;
-    font.setFamilies({"Trebuchet MS", "DejaVu Sans", "Liberation Sans"});
-    font.setPixelSize(pixels);
-    return font;
-}
 
 // An 8 x 8 pattern on the chart background with two lines of the series colour at rows 1 and 4.
 QImage BarPattern()

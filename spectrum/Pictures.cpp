@@ -1,5 +1,7 @@
 #include "spectrum/Pictures.h"
 
+#include "platform/widgets/DrawnPicture.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -14,13 +16,7 @@ const QColor Dimmed(0x68, 0x68, 0x68);
 template <class Draw>
 QPixmap Picture(int width, int height, Draw draw)
 {
-    QPixmap pixmap(width, height);
-    pixmap.fill(Background);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    draw(painter);
-    return pixmap;
+    return platform::widgets::DrawnPicture(width, height, Background, draw);
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QObject>
+#include "platform/system/NotificationWindow.h"
 
 #include <cstdint>
-#include <functional>
 
 namespace platform::audio {
 
@@ -30,22 +29,7 @@ struct Notification {
     WaveHeader* header;
 };
 
-// The receiver of a device's reports, living in the thread that created it. Reports posted from
-// any thread are handled there one at a time by the event loop, in posting order, after the call
-// that posted them has returned. Reports still queued when the window is destroyed are dropped.
-// The handler may throw: the exception leaves through the event loop to the application's
-// handler (QCoreApplication::notify).
-class NotificationWindow : public QObject {
-public:
-    using Handler = std::function<void(const Notification&)>;
-
-    explicit NotificationWindow(Handler handler) : handler_(std::move(handler)) {}
-
-    // Any thread.
-    void Post(const Notification& notification);
-
-private:
-    Handler handler_;
-};
+// The receiver of a device's reports (see platform::NotificationWindow).
+using NotificationWindow = platform::NotificationWindow<Notification>;
 
 }  // namespace platform::audio

@@ -22,8 +22,6 @@ std::uint32_t Le32(const std::uint8_t* p)
            | std::uint32_t(p[3]) << 24;
 }
 
-std::atomic<WaveService*> replacement{nullptr};
-
 }  // namespace
 
 std::uint32_t HeaderFlags(const WaveHeader& header)
@@ -289,20 +287,10 @@ std::uint32_t WaveService::OutClose(WaveHandle handle)
 
 WaveService& CurrentWaveService()
 {
-    if (WaveService* service = replacement.load())
+    if (WaveService* service = ScopedWaveService::Current())
         return *service;
     static PulseWaveService pulse;
     return pulse;
-}
-
-ScopedWaveService::ScopedWaveService(WaveService& service)
-    : previous_(replacement.exchange(&service))
-{
-}
-
-ScopedWaveService::~ScopedWaveService()
-{
-    replacement.store(previous_);
 }
 
 }  // namespace platform::audio

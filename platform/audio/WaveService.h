@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/NotificationWindow.h"
+#include "platform/system/ScopedService.h"
 
 #include <cstdint>
 #include <map>
@@ -180,17 +181,7 @@ void ReportDone(NotificationWindow& window, WaveHandle handle, WaveHeader& heade
 // The service the library uses: the sound server's, unless a test has put another in place.
 WaveService& CurrentWaveService();
 
-// Puts a service in place of the current one for the object's lifetime (tests). Not nested
-// across threads.
-class ScopedWaveService {
-public:
-    explicit ScopedWaveService(WaveService& service);
-    ~ScopedWaveService();
-    ScopedWaveService(const ScopedWaveService&) = delete;
-    ScopedWaveService& operator=(const ScopedWaveService&) = delete;
-
-private:
-    WaveService* previous_;
-};
+// Puts another service in place for a while (tests).
+using ScopedWaveService = platform::ScopedService<WaveService>;
 
 }  // namespace platform::audio

@@ -46,6 +46,16 @@ std::uint16_t ServerInfo::VersionWord() const
     return static_cast<std::uint16_t>(parts[0] << 8 | parts[1]);
 }
 
+ServerInfo DescribeServer(const pa_server_info& server)
+{
+    ServerInfo info;
+    info.name = server.server_name ? server.server_name : "";
+    info.version = server.server_version ? server.server_version : "";
+    info.defaultSinkName = server.default_sink_name ? server.default_sink_name : "";
+    info.defaultSourceName = server.default_source_name ? server.default_source_name : "";
+    return info;
+}
+
 Connection::Connection() = default;
 
 std::shared_ptr<Connection> Connection::Connect(const std::string& server,
@@ -175,20 +185,68 @@ std::optional<ServerInfo> Connection::QueryServerInfo()
         context_,
         [](pa_context*, const pa_server_info* server, void* userdata) {
             auto* query = static_cast<Query*>(userdata);
-            if (server) {
-                ServerInfo info;
-                info.version = server->server_version ? server->server_version : "";
-                info.defaultSinkName = server->default_sink_name ? server->default_sink_name : "";
-                info.defaultSourceName =
-                    server->default_source_name ? server->default_source_name : "";
-                query->info = std::move(info);
-            }
+            if (server)
+                query->info = DescribeServer(*server);
             query->connection->Signal();
         },
         &query);
     if (!Complete(operation))
         return std::nullopt;
     return query.info;
+}
+
+std::uint64_t Connection::Subscribe(pa_subscription_mask_t mask, EventHandler handler)
+{
+    pa_context_set_subscribe_callback(
+        context_,
+        [](pa_context*, pa_subscription_event_type_t type, std::uint32_t index, void* userdata) {
+            const auto facility = 1u << (type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK);
+            for (const auto& [id, subscriber] : static_cast<Connection*>(userdata)->subscribers_)
+                if (subscriber.mask & facility)
+                    subscriber.handler(type, index);
+        },
+        this);
+    const std::uint64_t id = ++lastSubscription_;
+    subscribers_[id] = Subscriber{mask, std::move(handler)};
+    bool succeeded = false;
+    const bool done = Complete(pa_context_subscribe(
+        context_, SubscribedMask(),
+        [](pa_context*, int success, void* userdata) {
+            *static_cast<bool*>(userdata) = success != 0;
+        },
+        &succeeded));
+    if (done && succeeded)
+        return id;
+    Unsubscribe(id);
+    return 0;
+}
+
+void Connection::Unsubscribe(std::uint64_t subscription)
+{
+    if (subscribers_.erase(subscription) == 0)
+        return;
+    // Nobody waits for the smaller subscription: events of dropped facilities find no handler.
+    if (pa_operation* operation =
+            pa_context_subscribe(context_, SubscribedMask(), nullptr, nullptr))
+        pa_operation_unref(operation);
+}
+
+pa_subscription_mask_t Connection::SubscribedMask() const
+{
+    unsigned mask = PA_SUBSCRIPTION_MASK_NULL;
+    for (const auto& [id, subscriber] : subscribers_)
+        mask |= subscriber.mask;
+    return static_cast<pa_subscription_mask_t>(mask);
+}
+
+std::shared_ptr<Connection> ServiceConnection::Get()
+{
+    if (server_.empty())
+        return Connection::Shared();
+    const std::lock_guard lock(mutex_);
+    if (!own_ || !own_->Alive())
+        own_ = Connection::Connect(server_);
+    return own_;
 }
 
 }  // namespace platform::pulse

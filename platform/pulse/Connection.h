@@ -1,14 +1,18 @@
 #pragma once
 
 #include <pulse/context.h>
+#include <pulse/introspect.h>
 #include <pulse/operation.h>
+#include <pulse/subscribe.h>
 #include <pulse/thread-mainloop.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -28,6 +32,7 @@ inline constexpr std::chrono::milliseconds ConnectTimeout{500};
 inline constexpr std::chrono::milliseconds RequestTimeout{1000};
 
 struct ServerInfo {
+    std::string name;     // e.g. "pulseaudio"
     std::string version;  // e.g. "16.1" (PipeWire's pulse server reports its own version)
     std::string defaultSinkName;
     std::string defaultSourceName;
@@ -35,6 +40,9 @@ struct ServerInfo {
     // The version as a driver version word: major in the high byte, minor in the low byte.
     std::uint16_t VersionWord() const;
 };
+
+// The fields of the server's own description.
+ServerInfo DescribeServer(const pa_server_info& server);
 
 class Connection {
 public:
@@ -88,13 +96,49 @@ public:
     // Takes the lock itself.
     std::optional<ServerInfo> QueryServerInfo();
 
+    // Server events (sinks, sources, the server's defaults changed). `handler` runs on the loop
+    // thread with the lock held, for every event of a facility in `mask`, until Unsubscribe.
+    // Several services may subscribe at once: the context has one subscription, for all of them.
+    // With the lock held, outside the loop thread; returns once the server has taken the
+    // subscription, or 0 when it did not.
+    using EventHandler =
+        std::function<void(pa_subscription_event_type_t type, std::uint32_t index)>;
+    std::uint64_t Subscribe(pa_subscription_mask_t mask, EventHandler handler);
+    // With the lock held, outside the loop thread; the handler is not called again.
+    void Unsubscribe(std::uint64_t subscription);
+
 private:
     Connection();
     bool Start(const std::string& server, std::chrono::milliseconds timeout);
+    // The union of the subscribers' masks.
+    pa_subscription_mask_t SubscribedMask() const;
+
+    struct Subscriber {
+        pa_subscription_mask_t mask;
+        EventHandler handler;
+    };
+    std::map<std::uint64_t, Subscriber> subscribers_;  // guarded by the loop lock
+    std::uint64_t lastSubscription_ = 0;
 
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     std::atomic<bool> alive_{false};
+};
+
+// The connection a service uses: the process-wide one to the default server, or, for a service
+// made for a named server (tests), a connection of its own, made again once lost. Any thread.
+class ServiceConnection {
+public:
+    // `server`: a libpulse server string; empty for the default server.
+    explicit ServiceConnection(std::string server = {}) : server_(std::move(server)) {}
+
+    // Null when no server can be reached.
+    std::shared_ptr<Connection> Get();
+
+private:
+    const std::string server_;
+    std::mutex mutex_;  // guards own_
+    std::shared_ptr<Connection> own_;
 };
 
 }  // namespace platform::pulse

@@ -21,6 +21,10 @@ public:
     static void ReportException(const std::exception& error);
     // Replaces the message box, for tests.
     static void SetErrorReport(ErrorReport report);
+
+    // SIGINT, SIGTERM and SIGHUP end the event loop as closing the windows would, so that
+    // windows are destroyed normally and finish their files. Call once, after construction.
+    void QuitOnTerminationSignals();
 };
 
 }  // namespace platform

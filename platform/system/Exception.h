@@ -29,6 +29,12 @@ public:
     using Exception::Exception;
 };
 
+// A file to be created anew exists already.
+class FileExistsError : public FileOpenError {
+public:
+    using FileOpenError::FileOpenError;
+};
+
 // An index outside a list: "List index out of bounds (<index>)".
 class ListIndexError : public Exception {
 public:

@@ -18,6 +18,8 @@ int OpenFlags(FileStream::Mode mode)
 {
     switch (mode) {
     case FileStream::Mode::Create: return O_RDWR | O_CREAT | O_TRUNC;
+    // Exclusive: of two writers racing for one new name, exactly one gets it.
+    case FileStream::Mode::CreateNew: return O_RDWR | O_CREAT | O_EXCL;
     case FileStream::Mode::OpenRead: return O_RDONLY;
     default: return O_RDWR;
     }
@@ -31,7 +33,10 @@ FileStream::FileStream(const QString& path, Mode mode) : path_(path)
         fd_ = ::open(QFile::encodeName(path).constData(), OpenFlags(mode) | O_CLOEXEC, 0666);
     while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) {
-        const char* what = mode == Mode::Create ? "Cannot create file " : "Cannot open file ";
+        if (mode == Mode::CreateNew && errno == EEXIST)
+            throw FileExistsError("Cannot create file " + path.toStdString());
+        const bool creating = mode == Mode::Create || mode == Mode::CreateNew;
+        const char* what = creating ? "Cannot create file " : "Cannot open file ";
         throw FileOpenError(what + path.toStdString());
     }
 }

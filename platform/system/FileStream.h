@@ -12,12 +12,14 @@ namespace platform {
 class FileStream : public Stream {
 public:
     enum class Mode {
-        Create,    // create or empty the file, read and write
-        OpenRead,  // existing file, read only
+        Create,     // create or empty the file, read and write
+        CreateNew,  // create a file that does not exist yet, never one that does; read and write
+        OpenRead,   // existing file, read only
         OpenReadWrite,
     };
 
-    // Raises FileOpenError with "Cannot create file <path>" or "Cannot open file <path>".
+    // Raises FileOpenError with "Cannot create file <path>" or "Cannot open file <path>";
+    // FileExistsError (with the first text) when CreateNew finds the name taken.
     FileStream(const QString& path, Mode mode);
     ~FileStream() override;
     FileStream(const FileStream&) = delete;

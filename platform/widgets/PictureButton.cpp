@@ -21,6 +21,10 @@ void PictureButton::Click()
 void PictureButton::mousePressEvent(QMouseEvent* event)
 {
     pressed_ = event->button() == Qt::LeftButton;
+    if (pressFeedback_ && !shifted_) {
+        shifted_ = true;
+        move(pos() + QPoint(1, 1));
+    }
 }
 
 void PictureButton::mouseReleaseEvent(QMouseEvent* event)
@@ -29,6 +33,10 @@ void PictureButton::mouseReleaseEvent(QMouseEvent* event)
     const bool clicked = pressed_ && event->button() == Qt::LeftButton
                          && rect().contains(event->position().toPoint());
     pressed_ = false;
+    if (shifted_) {
+        shifted_ = false;
+        move(pos() - QPoint(1, 1));
+    }
     if (clicked)
         Click();
 }

@@ -18,6 +18,11 @@ public:
     // Runs the handler as a click would.
     void Click();
 
+    // Press feedback: while any mouse button is held on it, the picture sits 1 pixel right and
+    // 1 pixel down of its place; the release puts it back (before the click's handler runs).
+    bool PressFeedback() const { return pressFeedback_; }
+    void SetPressFeedback(bool value) { pressFeedback_ = value; }
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -25,6 +30,8 @@ protected:
 private:
     std::function<void()> onClick_;
     bool pressed_ = false;
+    bool pressFeedback_ = false;
+    bool shifted_ = false;  // moved by press feedback, until the release
 };
 
 }  // namespace platform::widgets

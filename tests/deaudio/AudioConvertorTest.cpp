@@ -7,6 +7,7 @@
 #include "tests/deaudio/CodecFormats.h"
 #include "tests/deaudio/TestFormats.h"
 #include "tests/support/ErrorOf.h"
+#include "tests/support/ExternalTools.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -306,6 +307,35 @@ TEST(AudioConvertor, ABlockTooSmallForOneOutputBlockWaitsForTheNext)
     EXPECT_EQ(convertor.OutputDataSize(), 256);
     EXPECT_EQ(convertor.Stage(0).HeldBytes(), 95 * 2);
     EXPECT_EQ(copy.Data(), collector.output);
+}
+
+// A live source converts block by block; its end converts what the codecs still hold, so that
+// the encoded stream is as long as the audio that went in.
+TEST(AudioConvertor, ConvertEndFlushesWhatTheStagesHold)
+{
+    const TdeWaveFormat in = PcmFormat(1, 2, 48000, 16);
+    TdeAudioConvertor convertor;
+    EXPECT_THROW(convertor.ConvertEnd(), EACMConversionError) << "inactive";
+    convertor.SetFormatIn(in);
+    convertor.SetFormatOut(Mp3At(44100, 2));  // resampling, then encoding in frames of 1152
+    Collector collector(convertor);
+    convertor.Open();
+    // One second in sixths, plus 100 frames: no whole frame at the end.
+    const QByteArray pcm = testsupport::SinePcm16(48000, 2, 48100);
+    const qsizetype sixth = 8000 * 4;
+    for (qsizetype at = 0; at < pcm.size(); at += sixth)
+        convertor.ConvertBuffer(pcm.constData() + at,
+                                std::int32_t(std::min(sixth, pcm.size() - at)));
+    const qsizetype live = collector.output.size();
+    convertor.ConvertEnd();
+    ASSERT_GT(collector.output.size(), live) << "the tail was held back";
+
+    testsupport::TestDir dir;
+    testsupport::WriteFile(dir.File("end.mp3"), collector.output);
+    const testsupport::ProbedAudio probed = testsupport::ProbeAudio(dir.File("end.mp3"));
+    EXPECT_GE(probed.samples, 44100 * 48100 / 48000) << "no audio lost at the end";
+    convertor.ConvertEnd();
+    EXPECT_TRUE(convertor.Active()) << "a second end finds nothing more and does no harm";
 }
 
 TEST(AudioConvertor, DeliversToItsObserversBeforeItsEvent)

@@ -1,6 +1,6 @@
-// The default device with a codec format on the test server (see SoundLoopback.h): TdeAudioIn
-// records IMA ADPCM, GSM 6.10 or MP3 that ffmpeg decodes; TdeAudioOut plays what ffmpeg encoded,
-// recorded back as PCM from the monitor.
+// The default device with a codec format on the test server (see tests/support/Loopback.h):
+// TdeAudioIn records IMA ADPCM, GSM 6.10 or MP3 that ffmpeg decodes; TdeAudioOut plays what ffmpeg
+// encoded, recorded back as PCM from the monitor.
 
 #include "deaudio/TdeRIFFAudioReader.h"
 #include "deaudio/TdeRIFFAudioWriter.h"
@@ -8,10 +8,11 @@
 #include "platform/codecs/WaveFormatRecord.h"
 #include "platform/system/FileStream.h"
 #include "tests/deaudio/CodecFormats.h"
-#include "tests/deaudio/SoundLoopback.h"
+#include "tests/deaudio/TestFormats.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ExternalTools.h"
+#include "tests/support/Loopback.h"
 #include "tests/support/RiffBytes.h"
 #include "tests/support/SignalCompare.h"
 #include "tests/support/SoundServer.h"
@@ -27,8 +28,8 @@ namespace {
 
 namespace tags = platform::codecs::tags;
 using namespace std::chrono_literals;
-using testsupport::Capture;
-using testsupport::Player;
+using Capture = testsupport::LoopbackCapture;
+using Player = testsupport::LoopbackPlayer;
 
 constexpr double ToneHz = 997;
 constexpr double ToneSeconds = 2;

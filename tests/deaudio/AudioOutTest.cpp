@@ -96,6 +96,27 @@ TEST_F(AudioOut, HoldsBackBufferCountBlocksAndSendsThemAllWithTheNext)
     EXPECT_EQ(log.back(), "played q 0") << "the last outstanding block reads 0";
 }
 
+// A source whose data ends before the reserve is complete (a short file) sends what it has.
+TEST_F(AudioOut, SendHeldBlocksStartsAnIncompleteReserve)
+{
+    output.SetBufferCount(16);
+    EXPECT_THROW(output.SendHeldBlocks(), EACMAudioIOError) << "closed";
+    output.Open();
+    Write('a');
+    Write('b');
+    output.SendHeldBlocks();
+    EXPECT_EQ(Writes(), (Log{WriteOf('a'), WriteOf('b')}));
+    Write('c');
+    EXPECT_EQ(Writes().back(), WriteOf('c')) << "later blocks are not held back";
+    output.SendHeldBlocks();
+    EXPECT_EQ(Writes().size(), 3u) << "nothing held: nothing more sent";
+    Drain();
+    while (service.CompleteOutput())
+        Drain();
+    EXPECT_EQ(log, (Log{"played a 2", "played b 1", "played c 0"}))
+        << "the end of playback is seen as usual";
+}
+
 TEST_F(AudioOut, BlocksHeldBackAtCloseAreReleasedWithoutPlaying)
 {
     output.SetBufferCount(16);

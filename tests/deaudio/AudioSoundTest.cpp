@@ -1,13 +1,15 @@
-// The device components on a real sound server (see SoundLoopback.h): what TdeAudioOut plays
-// comes back, sample for sample, through TdeAudioIn.
+// The device components on a real sound server: the test server of ./test.sh, whose default
+// output is the null sink "out" (48 kHz, 16-bit) and whose default input is that sink's monitor,
+// so what TdeAudioOut plays comes back, sample for sample, through TdeAudioIn.
 
 #include "deaudio/TdeAudioDevice.h"
 #include "deaudio/TdeAudioIn.h"
 #include "deaudio/TdeAudioOut.h"
 #include "deaudio/deExceptions.h"
 #include "platform/audio/pulse/PulseWaveService.h"
-#include "tests/deaudio/SoundLoopback.h"
+#include "tests/deaudio/TestFormats.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/Loopback.h"
 #include "tests/support/SoundServer.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +21,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <numbers>
 #include <optional>
 #include <vector>
 
@@ -29,43 +30,13 @@ using namespace std::chrono_literals;
 using testsupport::RunEventsFor;
 using testsupport::RunEventsUntil;
 
-using testsupport::Capture;
-using testsupport::Player;
-
 constexpr int Rate = testsupport::LoopbackRate;
 constexpr int FrameBytes = testsupport::LoopbackFrameBytes;
-constexpr int ToneAmplitude = 16384;  // -6 dBFS
-
-// What the tests play: a 997 Hz tone on the left; on the right a pseudo-random sequence that
-// marks every frame, so that the capture can be matched frame by frame. Half a second of silence
-// goes first: a stream that starts makes the server re-render what its monitor may already have
-// sent, which can cost the first milliseconds of the capture.
-struct TestSignal {
-    static constexpr int LeadIn = Rate / 2;
-
-    explicit TestSignal(int seconds) : frames(seconds * Rate)
-    {
-        samples.assign(std::size_t(LeadIn + frames) * 2, 0);
-        std::uint32_t state = 12345;
-        for (int i = 0; i < frames; ++i) {
-            const double phase = 2 * std::numbers::pi * 997 * i / Rate;
-            samples[std::size_t(LeadIn + i) * 2] =
-                static_cast<std::int16_t>(std::lround(ToneAmplitude * std::sin(phase)));
-            state = state * 1664525 + 1013904223;
-            samples[std::size_t(LeadIn + i) * 2 + 1] = static_cast<std::int16_t>(state >> 16);
-        }
-    }
-    QByteArray Bytes() const
-    {
-        return QByteArray(reinterpret_cast<const char*>(samples.data()),
-                          qsizetype(samples.size() * 2));
-    }
-    std::int16_t Left(int frame) const { return samples[std::size_t(LeadIn + frame) * 2]; }
-    std::int16_t Right(int frame) const { return samples[std::size_t(LeadIn + frame) * 2 + 1]; }
-
-    int frames;  // after the lead-in
-    std::vector<std::int16_t> samples;
-};
+using testsupport::SixthOfASecond;
+using testsupport::Stereo48k;
+using TestSignal = testsupport::LoopbackSignal;
+using Player = testsupport::LoopbackPlayer;
+using Capture = testsupport::LoopbackCapture;
 
 class AudioSound : public testing::Test {
 protected:
@@ -73,19 +44,9 @@ protected:
     void TearDown() override { EXPECT_TRUE(testsupport::TakeEventErrors().empty()); }
 };
 
-// Where the signal's first frames stand in the capture, matched exactly (the test server does not
-// resample or change the level).
 std::optional<int> FindSignal(const Capture& capture, const TestSignal& signal)
 {
-    constexpr int Probe = 256;
-    for (int at = 0; at + Probe <= capture.Frames(); ++at) {
-        int i = 0;
-        while (i < Probe && capture.Right(at + i) == signal.Right(i))
-            ++i;
-        if (i == Probe)
-            return at;
-    }
-    return std::nullopt;
+    return testsupport::FindSignal(capture.bytes, signal);
 }
 
 }  // namespace

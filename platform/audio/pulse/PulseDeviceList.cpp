@@ -1,9 +1,8 @@
 #include "platform/audio/pulse/PulseDeviceList.h"
 
-#include <pulse/introspect.h>
+#include "platform/system/FixedText.h"
 
-#include <algorithm>
-#include <cstring>
+#include <pulse/introspect.h>
 
 namespace platform::audio {
 
@@ -95,14 +94,7 @@ void FillCaps(const PulseDevice& device, std::uint16_t serverVersion, WaveOutCap
     caps.driverVersion = serverVersion;
     caps.channels = device.channels;
 
-    // Cut to the field without splitting a UTF-8 sequence: back up over continuation bytes.
-    std::size_t length = std::min(device.description.size(), sizeof caps.name);
-    if (length < device.description.size())
-        while (length > 0
-               && (static_cast<unsigned char>(device.description[length]) & 0xC0) == 0x80)
-            --length;
-    std::memset(caps.name, 0, sizeof caps.name);
-    std::memcpy(caps.name, device.description.data(), length);
+    CopyToField(device.description, caps.name);
 
     if (output) {
         // The server scales every sink's volume, per channel, and reports positions in frames.

@@ -8,24 +8,14 @@ namespace platform::audio {
 
 namespace mmresult = platform::mmresult;
 
-PulseWaveService::PulseWaveService(std::string server) : server_(std::move(server)) {}
+PulseWaveService::PulseWaveService(std::string server) : connection_(std::move(server)) {}
 
 PulseWaveService::~PulseWaveService() = default;
-
-std::shared_ptr<pulse::Connection> PulseWaveService::Connect()
-{
-    if (server_.empty())
-        return pulse::Connection::Shared();
-    const std::lock_guard lock(mutex_);
-    if (!own_ || !own_->Alive())
-        own_ = pulse::Connection::Connect(server_);
-    return own_;
-}
 
 std::uint32_t PulseWaveService::DoDeviceCount(Direction direction)
 {
     std::optional<PulseDeviceList> devices;
-    if (const std::shared_ptr<pulse::Connection> connection = Connect())
+    if (const std::shared_ptr<pulse::Connection> connection = connection_.Get())
         devices = PulseDeviceList::Read(*connection);
     const std::lock_guard lock(mutex_);
     devices_ = devices.value_or(PulseDeviceList{});
@@ -75,7 +65,7 @@ std::uint32_t PulseWaveService::DoOpen(Direction direction, WaveHandle handle, s
                                        const WaveFormatRecord& format, NotificationWindow& window,
                                        std::uint32_t flags)
 {
-    const std::shared_ptr<pulse::Connection> connection = Connect();
+    const std::shared_ptr<pulse::Connection> connection = connection_.Get();
     std::string name;
     if (!connection || !DeviceName(direction, device, *connection, name))
         return mmresult::BadDeviceID;

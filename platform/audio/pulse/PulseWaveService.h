@@ -41,7 +41,6 @@ protected:
     std::uint64_t DoOverruns(WaveHandle handle) override;
 
 private:
-    std::shared_ptr<pulse::Connection> Connect();
     // The server name of device `device`, "" for the default; false when there is no such device.
     bool DeviceName(Direction direction, std::uint32_t device, pulse::Connection& connection,
                     std::string& name);
@@ -58,9 +57,8 @@ private:
     template <class Action>
     std::uint32_t WithStream(Direction direction, WaveHandle handle, Action action);
 
-    const std::string server_;
+    pulse::ServiceConnection connection_;
     std::mutex mutex_;  // guards the members below
-    std::shared_ptr<pulse::Connection> own_;
     PulseDeviceList devices_;
     Streams<PulseInStream> inputs_;
     Streams<PulseOutStream> outputs_;

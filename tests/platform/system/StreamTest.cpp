@@ -58,6 +58,32 @@ TEST(Streams, CreatedFileIsEmptiedAndReopenedFileKeepsItsBytes)
     EXPECT_EQ(reopened.Write("x", 1), 0) << "a read-only stream takes nothing";
 }
 
+TEST(Streams, CreateNewNeverTakesAnExistingFile)
+{
+    testsupport::TestDir dir;
+    const QString path = dir.File("new.bin");
+    {
+        FileStream created(path, FileStream::Mode::CreateNew);
+        created.Write("first", 5);
+    }
+    try {
+        FileStream again(path, FileStream::Mode::CreateNew);
+        FAIL() << "the name is taken";
+    } catch (const platform::FileExistsError& error) {
+        EXPECT_EQ(error.Message(), "Cannot create file " + path.toStdString());
+    }
+    EXPECT_EQ(testsupport::ReadFile(path), "first") << "the existing file is untouched";
+    try {
+        FileStream nowhere(dir.File("missing/new.bin"), FileStream::Mode::CreateNew);
+        FAIL();
+    } catch (const platform::FileExistsError&) {
+        FAIL() << "a missing folder is no taken name";
+    } catch (const platform::FileOpenError& error) {
+        EXPECT_EQ(error.Message(),
+                  "Cannot create file " + dir.File("missing/new.bin").toStdString());
+    }
+}
+
 TEST(Streams, OpenErrorsNameTheFile)
 {
     testsupport::TestDir dir;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/system/FileStream.h"
+
+#include <QString>
+#include <QTime>
+
+#include <memory>
+
+// Where the recorder's files go and what they are called.
+namespace recording {
+
+// The file that level monitoring rewrites, in the current directory.
+inline const QString LevelsFileName = QStringLiteral("levels.wav");
+
+// A file can be played (and saved, and converted) when it exists and its name is not exactly
+// "levels.wav"; a path that ends in it is playable.
+bool IsPlayable(const QString& fileName);
+
+// The name of a recording started at `time`: hour, minute and second in decimal without
+// leading zeros or separators ("957" at 09:05:07). Different times can give one name.
+QString BaseName(const QTime& time);
+
+// The folder recordings go into: the program's folder when it can be written, otherwise the
+// user's music folder (created when missing), so that an installed program can record.
+QString Folder(const QString& programFolder);
+
+// Creates a new recording file "<base>.wav" in `folder`. When that name exists, "-2", "-3", ...
+// goes before ".wav": an existing file is never replaced. Creation is exclusive, so a name is
+// never shared with another writer. Raises platform::FileOpenError when the folder refuses.
+std::unique_ptr<platform::FileStream> CreateFile(const QString& folder, const QString& baseName);
+
+}  // namespace recording

@@ -81,13 +81,13 @@ void TdeCustomAudioIn::OpenDevice()
 
     handle_ = platform::audio::NoHandle;
     overruns_ = 0;
-    std::uint32_t device = DeviceNumber(deviceId_);
-    std::uint32_t flags = 0;
-    // The default device converts other formats from PCM for device 0.
-    if (deviceId_ == 255 && format.FormatTag() != TdeWaveFormat::PCM) {
-        device = 0;
-        flags |= platform::audio::OpenMapped;
-    }
+    const std::uint32_t device = DeviceNumber(deviceId_);
+    // The default device records other formats as PCM and converts them. On the sound server
+    // the default source is the mapper's device, so it is asked for as such (not as device 0,
+    // the server's first source).
+    const std::uint32_t flags = deviceId_ == 255 && format.FormatTag() != TdeWaveFormat::PCM
+                                    ? platform::audio::OpenMapped
+                                    : 0;
     service_ = &platform::audio::CurrentWaveService();
     CheckMMResult<EACMAudioInError>(
         service_->InOpen(handle_, device, format.WaveFormatEx(), NotificationWindow(), flags),

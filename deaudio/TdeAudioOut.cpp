@@ -74,15 +74,14 @@ void TdeCustomAudioOut::OpenDevice()
     handle_ = platform::audio::NoHandle;
     primeCount_ = BufferCount();
     const TdeWaveFormat& format = Format();
-    // 255 (as a signed byte, -1) is the default device, which converts other formats from PCM
-    // for device 0.
-    std::uint32_t device =
+    // 255 (as a signed byte, -1) is the default device, which plays other formats converted to
+    // PCM. On the sound server the default sink is the mapper's device, so it is asked for as
+    // such (not as device 0, the server's first sink).
+    const auto device =
         static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(deviceId_)));
-    std::uint32_t flags = 0;
-    if (deviceId_ == 255 && format.FormatTag() != TdeWaveFormat::PCM) {
-        device = 0;
-        flags |= platform::audio::OpenMapped;
-    }
+    const std::uint32_t flags = deviceId_ == 255 && format.FormatTag() != TdeWaveFormat::PCM
+                                    ? platform::audio::OpenMapped
+                                    : 0;
     service_ = &platform::audio::CurrentWaveService();
     CheckMMResult<EACMAudioOutError>(
         service_->OutOpen(handle_, device, format.WaveFormatEx(), NotificationWindow(), flags),

@@ -27,9 +27,10 @@ namespace platform::audio {
 
 inline constexpr std::uint32_t WaveMapper = 0xFFFFFFFF;
 
-// Open flag: the device may convert formats it does not take natively, through the codec
-// service. The sound-server backend takes the server's own formats (integer PCM of 8 to 32 bits,
-// 32-bit float) with or without it; conversion of others is not wired in yet (WaveBadFormat).
+// Open flag: the device converts formats it does not take natively through the codec service
+// (it records or plays the PCM the service suggests for them); WaveBadFormat when the service
+// cannot. Without it such formats fail with WaveBadFormat. The sound-server backend takes the
+// server's own formats (integer PCM of 8 to 32 bits, 32-bit float) as they are either way.
 inline constexpr std::uint32_t OpenMapped = 0x0004;
 
 // WaveHeader::flags

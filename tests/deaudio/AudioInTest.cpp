@@ -147,13 +147,18 @@ TEST_F(AudioIn, OpensTheChosenOrDefaultDeviceAndQueuesItsBuffers)
     EXPECT_EQ(service.log.front(), "InOpen 3 0");
 }
 
-TEST_F(AudioIn, DefaultDeviceWithACompressedFormatOpensDeviceZeroMapped)
+TEST_F(AudioIn, DefaultDeviceWithACompressedFormatOpensTheDefaultDeviceMapped)
 {
     input.SetFormat(testsupport::Mp3Format());  // bits per sample 0: no size rule applies
     input.SetBufferSize(4177);
     input.Open();
-    EXPECT_EQ(service.log.front(), "InOpen 0 4");
+    EXPECT_EQ(service.log.front(), "InOpen 4294967295 4");
     EXPECT_EQ(input.BufferSize(), 4177u);
+    input.Close();
+    service.log.clear();
+    input.SetDeviceID(0);
+    input.Open();
+    EXPECT_EQ(service.log.front(), "InOpen 0 0") << "only the default device converts";
 }
 
 TEST_F(AudioIn, BufferCountBelowTwoIsRefusedAndAChangeWaitsForTheNextOpen)

@@ -208,6 +208,21 @@ TEST_F(AudioOut, PauseActsOnlyWhileOpenAndCloseClearsIt)
               (Log{"OutOpen 4294967295 0", "OutPause", WriteOf('a'), "OutReset", "OutClose"}));
 }
 
+TEST_F(AudioOut, DefaultDeviceWithACompressedFormatOpensTheDefaultDeviceMapped)
+{
+    output.SetFormat(testsupport::Mp3Format());
+    output.Open();
+    output.Close();
+    output.SetDeviceID(0);
+    output.Open();
+    output.Close();
+    output.SetDeviceID(255);
+    output.SetFormat(testsupport::PcmFormat(1, 2, 48000, 16));
+    output.Open();
+    EXPECT_EQ(service.log, (Log{"OutOpen 4294967295 4", "OutReset", "OutClose", "OutOpen 0 0",
+                                "OutReset", "OutClose", "OutOpen 4294967295 0"}));
+}
+
 TEST_F(AudioOut, BlocksCutShortByCloseAreNotReported)
 {
     output.Open();

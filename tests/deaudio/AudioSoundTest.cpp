@@ -30,52 +30,13 @@ using namespace std::chrono_literals;
 using testsupport::RunEventsFor;
 using testsupport::RunEventsUntil;
 
-constexpr int Rate = 48000;
-constexpr int FrameBytes = 4;
-constexpr std::uint32_t SixthOfASecond = Rate / 6 * FrameBytes;  // the recorder's buffers
-
-TdeWaveFormat Stereo48k()
-{
-    return testsupport::PcmFormat(1, 2, Rate, 16);
-}
-
+constexpr int Rate = testsupport::LoopbackRate;
+constexpr int FrameBytes = testsupport::LoopbackFrameBytes;
+using testsupport::SixthOfASecond;
+using testsupport::Stereo48k;
 using TestSignal = testsupport::LoopbackSignal;
 using Player = testsupport::LoopbackPlayer;
-
-// Records the default input with the recorder's settings into memory.
-struct Capture {
-    Capture()
-    {
-        input.SetFormat(Stereo48k());
-        input.SetBufferCount(16);
-        input.SetBufferSize(SixthOfASecond);
-        input.SetOnAudioRecorded([this](QObject*, const void* data, std::int32_t size) {
-            bytes.append(static_cast<const char*>(data), size);
-            ++buffers;
-        });
-    }
-    int Frames() const { return int(bytes.size() / FrameBytes); }
-    std::int16_t Left(int frame) const { return Sample(frame * 2); }
-    std::int16_t Right(int frame) const { return Sample(frame * 2 + 1); }
-    std::int16_t Sample(int index) const
-    {
-        std::int16_t value;
-        std::memcpy(&value, bytes.constData() + qsizetype(index) * 2, 2);
-        return value;
-    }
-    // The loudest sample from `frame` on.
-    int Peak(int fromFrame) const
-    {
-        int peak = 0;
-        for (int i = fromFrame * 2; i < Frames() * 2; ++i)
-            peak = std::max(peak, std::abs(int(Sample(i))));
-        return peak;
-    }
-
-    TdeAudioIn input{nullptr};
-    QByteArray bytes;
-    int buffers = 0;
-};
+using Capture = testsupport::LoopbackCapture;
 
 class AudioSound : public testing::Test {
 protected:

@@ -2,15 +2,15 @@
 
 #include "tests/deaudio/TestFormats.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
 
 namespace testsupport {
 
 namespace {
-
-constexpr qsizetype SixthOfASecond = LoopbackSignal::Rate / 6 * 4;
 
 std::int16_t Sample(const QByteArray& bytes, qsizetype index)
 {
@@ -20,6 +20,11 @@ std::int16_t Sample(const QByteArray& bytes, qsizetype index)
 }
 
 }  // namespace
+
+TdeWaveFormat Stereo48k()
+{
+    return PcmFormat(1, 2, LoopbackRate, 16);
+}
 
 LoopbackSignal::LoopbackSignal(int seconds) : frames(seconds * Rate)
 {
@@ -70,9 +75,35 @@ SignalComparison CompareWithSignal(const QByteArray& captured, int start,
     return result;
 }
 
-LoopbackPlayer::LoopbackPlayer(QByteArray data) : bytes(std::move(data))
+LoopbackCapture::LoopbackCapture(const TdeWaveFormat& format, std::uint32_t bufferSize)
 {
-    output.SetFormat(PcmFormat(1, 2, LoopbackSignal::Rate, 16));
+    input.SetFormat(format);
+    input.SetBufferCount(16);
+    input.SetBufferSize(bufferSize);
+    input.SetOnAudioRecorded([this](QObject*, const void* data, std::int32_t size) {
+        bytes.append(static_cast<const char*>(data), size);
+        ++buffers;
+    });
+}
+
+std::int16_t LoopbackCapture::Sample(int index) const
+{
+    return testsupport::Sample(bytes, index);
+}
+
+int LoopbackCapture::Peak(int fromFrame) const
+{
+    int peak = 0;
+    for (int i = fromFrame * 2; i < Frames() * 2; ++i)
+        peak = std::max(peak, std::abs(int(Sample(i))));
+    return peak;
+}
+
+LoopbackPlayer::LoopbackPlayer(QByteArray data, const TdeWaveFormat& format, qsizetype blockSize)
+    : bytes(std::move(data)),
+      blockSize(blockSize)
+{
+    output.SetFormat(format);
     output.SetBufferCount(16);
     output.SetOnAudioPlayed([this](QObject*, const void*, std::int32_t) {
         if (position < bytes.size())
@@ -93,7 +124,7 @@ void LoopbackPlayer::Start()
 
 void LoopbackPlayer::FeedNext()
 {
-    const qsizetype size = std::min<qsizetype>(SixthOfASecond, bytes.size() - position);
+    const qsizetype size = std::min<qsizetype>(blockSize, bytes.size() - position);
     output.WriteData(bytes.constData() + position, std::int32_t(size));
     position += size;
 }

@@ -20,12 +20,14 @@ constexpr pa_usec_t LongestTransfer = 250 * PA_USEC_PER_MSEC;
 
 }  // namespace
 
-std::uint32_t PulseInStream::Open(std::string device, const WaveFormatRecord& format)
+std::uint32_t PulseInStream::Open(std::string device, const WaveFormatRecord& format, bool mapped)
 {
     SetDevice(std::move(device));
-    const std::uint32_t result = Create(format, "production");
+    const std::uint32_t result =
+        Create(format, mapped, MappedConversion::Direction::Record, "production");
     if (result != mmresult::NoError)
         return result;
+    bytesPerSecond_ = format.avgBytesPerSec;
     pa_stream_set_read_callback(stream_, Readable, this);
     pa_stream_set_overflow_callback(
         stream_,
@@ -45,8 +47,12 @@ std::uint32_t PulseInStream::Start()
         return mmresult::BadDeviceID;
     if (pa_stream_get_state(stream_) == PA_STREAM_UNCONNECTED) {
         const std::size_t frame = pa_frame_size(&spec_);
-        const std::size_t wanted = queue_.empty() ? pa_usec_to_bytes(50 * PA_USEC_PER_MSEC, &spec_)
-                                                  : queue_.front()->bufferLength;
+        std::size_t wanted = queue_.empty() ? pa_usec_to_bytes(50 * PA_USEC_PER_MSEC, &spec_)
+                                            : queue_.front()->bufferLength;
+        // A converted buffer holds as long as the recorded PCM its format's data rate gives.
+        if (conversion_ && !queue_.empty() && bytesPerSecond_ > 0)
+            wanted =
+                std::size_t(std::uint64_t(wanted) * pa_bytes_per_second(&spec_) / bytesPerSecond_);
         std::size_t fragment = std::clamp(wanted, pa_usec_to_bytes(ShortestTransfer, &spec_),
                                           pa_usec_to_bytes(LongestTransfer, &spec_));
         fragment -= fragment % frame;
@@ -81,20 +87,37 @@ void PulseInStream::Readable(pa_stream* stream, std::size_t, void* userdata)
         if (size == 0)
             break;
         if (self->running_)
-            self->Deliver(static_cast<const std::uint8_t*>(data), size);
+            self->Record(static_cast<const std::uint8_t*>(data), size);
         pa_stream_drop(stream);
     }
 }
 
-void PulseInStream::Deliver(const std::uint8_t* data, std::size_t size)
+void PulseInStream::Record(const std::uint8_t* data, std::size_t size)
+{
+    bool complete = true;
+    if (!conversion_) {
+        complete = Deliver(data, size);
+    } else {
+        while (size > 0) {
+            const std::size_t used = conversion_->Feed(data, size);
+            const std::span<const std::uint8_t> converted = conversion_->Output();
+            complete = Deliver(converted.data(), converted.size()) && complete;
+            if (data)
+                data += used;
+            size -= used;
+        }
+    }
+    if (!complete)
+        ++overruns_;
+}
+
+bool PulseInStream::Deliver(const std::uint8_t* data, std::size_t size)
 {
     // A hole in the server's record (no data) is silence: 0x80 for 8-bit samples, else 0.
     const int silence = spec_.format == PA_SAMPLE_U8 ? 0x80 : 0;
     while (size > 0) {
-        if (queue_.empty()) {
-            ++overruns_;
-            return;
-        }
+        if (queue_.empty())
+            return false;
         WaveHeader& header = *queue_.front();
         const std::size_t room = header.bufferLength - header.bytesRecorded;
         const std::size_t take = std::min(room, size);
@@ -112,6 +135,7 @@ void PulseInStream::Deliver(const std::uint8_t* data, std::size_t size)
             ReportDone(window_, handle_, header);
         }
     }
+    return true;
 }
 
 void PulseInStream::Reset()
@@ -123,6 +147,13 @@ void PulseInStream::Reset()
             pa_operation_unref(operation);
         if (pa_operation* operation = pa_stream_flush(stream_, nullptr, nullptr))
             pa_operation_unref(operation);
+    }
+    if (conversion_) {
+        // What the codec holds back was recorded before the reset: it goes into the buffers.
+        conversion_->Finish();
+        const std::span<const std::uint8_t> rest = conversion_->Output();
+        if (!Deliver(rest.data(), rest.size()))
+            ++overruns_;
     }
     for (WaveHeader* header : queue_)
         ReportDone(window_, handle_, *header);

@@ -20,6 +20,9 @@ constexpr pa_usec_t LongestCheck = 1000 * PA_USEC_PER_MSEC;
 // Between two timing reports the played position is worked out from the clock; a report older
 // than this is asked for again.
 constexpr pa_usec_t TimingLifetime = 1000 * PA_USEC_PER_MSEC;
+// How long written blocks wait for more before a server that has not started is started: long
+// enough for a burst of queued blocks to arrive.
+constexpr pa_usec_t StartDelay = 20 * PA_USEC_PER_MSEC;
 
 }  // namespace
 
@@ -29,10 +32,10 @@ PulseOutStream::~PulseOutStream()
     StopTimer();
 }
 
-std::uint32_t PulseOutStream::Open(std::string device, const WaveFormatRecord& format)
+std::uint32_t PulseOutStream::Open(std::string device, const WaveFormatRecord& format, bool mapped)
 {
     SetDevice(std::move(device));
-    std::uint32_t result = Create(format, "production");
+    std::uint32_t result = Create(format, mapped, MappedConversion::Direction::Play, "production");
     if (result != mmresult::NoError)
         return result;
     pa_stream_set_write_callback(stream_, Writable, this);
@@ -76,13 +79,47 @@ std::uint32_t PulseOutStream::Open(std::string device, const WaveFormatRecord& f
 
 void PulseOutStream::Queue(WaveHeader& header)
 {
-    blocks_.push_back({&header, 0, 0});
+    Block block{&header, header.data, header.bufferLength, 0, 0, {}};
+    if (conversion_)
+        Decode(block);
+    const bool silent = block.length == 0;
+    blocks_.push_back(std::move(block));
     Push();
+    // Nothing will be written for it: it may be done already.
+    if (silent)
+        CheckPlayed();
+}
+
+void PulseOutStream::Decode(Block& block)
+{
+    if (!spare_.empty()) {
+        block.pcm = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    block.pcm.clear();
+    const std::uint8_t* data = block.header->data;
+    std::size_t size = block.header->bufferLength;
+    while (size > 0) {
+        const std::size_t used = conversion_->Feed(data, size);
+        const std::span<const std::uint8_t> decoded = conversion_->Output();
+        block.pcm.insert(block.pcm.end(), decoded.begin(), decoded.end());
+        data += used;
+        size -= used;
+    }
+    block.data = block.pcm.data();
+    block.length = static_cast<std::uint32_t>(block.pcm.size());
+}
+
+void PulseOutStream::PopFront()
+{
+    if (conversion_)
+        spare_.push_back(std::move(blocks_.front().pcm));
+    blocks_.pop_front();
 }
 
 bool PulseOutStream::AllTaken() const
 {
-    return blocks_.empty() || blocks_.back().taken == blocks_.back().header->bufferLength;
+    return blocks_.empty() || blocks_.back().taken == blocks_.back().length;
 }
 
 void PulseOutStream::Writable(pa_stream*, std::size_t, void* userdata)
@@ -103,7 +140,10 @@ void PulseOutStream::Push()
         if (!Feed(block, writable, wrote))
             break;
     if (wrote) {
-        StartIfStalled();
+        // A server that has not started waits for its buffer to fill; once the queued blocks
+        // stop coming, it is told to start with what it has (see StartIfStalled).
+        if (!started_)
+            ScheduleCheck(StartDelay);
         CheckPlayed();
     }
 }
@@ -120,7 +160,7 @@ bool PulseOutStream::Feed(Block& block, std::size_t& writable, bool& wrote)
         wrote = true;
         return true;
     };
-    const std::uint32_t length = block.header->bufferLength;
+    const std::uint32_t length = block.length;
     while (true) {
         if (carryLength_ == frame) {
             if (!write(carry_, frame))
@@ -129,7 +169,7 @@ bool PulseOutStream::Feed(Block& block, std::size_t& writable, bool& wrote)
         }
         if (block.taken == length)
             return true;
-        const std::uint8_t* source = block.header->data + block.taken;
+        const std::uint8_t* source = block.data + block.taken;
         const std::size_t left = length - block.taken;
         if (carryLength_ > 0 || left < frame) {
             const std::size_t take = std::min(frame - carryLength_, left);
@@ -151,7 +191,9 @@ bool PulseOutStream::Feed(Block& block, std::size_t& writable, bool& wrote)
 
 void PulseOutStream::StartIfStalled()
 {
-    if (!started_ && Usable())
+    // Only when everything queued has been written: a start with less makes the server run dry
+    // at once, and after such a start it skips what is written late.
+    if (!started_ && !paused_ && !blocks_.empty() && AllTaken() && Usable())
         if (pa_operation* operation = pa_stream_trigger(stream_, nullptr, nullptr))
             pa_operation_unref(operation);
 }
@@ -181,6 +223,7 @@ void PulseOutStream::TimerFired(pa_mainloop_api*, pa_time_event*, const timeval*
     auto* self = static_cast<PulseOutStream*>(userdata);
     self->timerDue_.reset();
     pa_context_rttime_restart(self->connection_->Context(), self->timer_, PA_USEC_INVALID);
+    self->StartIfStalled();
     self->CheckPlayed();
 }
 
@@ -239,10 +282,11 @@ void PulseOutStream::CheckPlayed()
 
     while (!blocks_.empty()) {
         const Block& block = blocks_.front();
-        if (block.taken < block.header->bufferLength || block.end > heard)
+        // A block without sound is done with the one before it.
+        if (block.length > 0 && (block.taken < block.length || block.end > heard))
             break;
         WaveHeader& header = *block.header;
-        blocks_.pop_front();
+        PopFront();
         ReportDone(window_, handle_, header);
     }
     if (blocks_.empty() || paused_)
@@ -250,7 +294,7 @@ void PulseOutStream::CheckPlayed()
     pa_usec_t delay = LongestCheck;
     if (drainedAt_)
         delay = *drainedAt_ + drainDelay_ > now ? *drainedAt_ + drainDelay_ - now : 0;
-    else if (blocks_.front().taken == blocks_.front().header->bufferLength && timing->playing)
+    else if (blocks_.front().taken == blocks_.front().length && timing->playing)
         delay = pa_bytes_to_usec(
             std::uint64_t(std::max<std::int64_t>(blocks_.front().end - heard, 0)), &spec_);
     ScheduleCheck(std::clamp(delay, ShortestCheck, LongestCheck));
@@ -271,9 +315,13 @@ void PulseOutStream::Pause(bool paused)
 
 void PulseOutStream::Reset()
 {
-    for (const Block& block : blocks_)
-        ReportDone(window_, handle_, *block.header);
-    blocks_.clear();
+    while (!blocks_.empty()) {
+        WaveHeader& header = *blocks_.front().header;
+        PopFront();
+        ReportDone(window_, handle_, header);
+    }
+    if (conversion_)
+        conversion_->Reset();
     carryLength_ = 0;
     drainedAt_.reset();
     started_ = false;

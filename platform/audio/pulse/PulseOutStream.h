@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <optional>
+#include <vector>
 
 namespace platform::audio {
 
@@ -14,13 +15,18 @@ namespace platform::audio {
 // them, and reports each block done once the device has played it to the end. The played
 // position comes from the server's timing report (what it has taken, less what still waits in
 // the device) and the time since; it is checked when the next block is due to end.
+//
+// A mapped stream plays the PCM the codec service suggests: each block is decoded when it is
+// queued (what is left of a codec block waits for the next one), so its memory is not read
+// afterwards, and it is done once its PCM has played. A block that decodes to nothing yet is done
+// with the block before it.
 class PulseOutStream : public PulseStream {
 public:
     using PulseStream::PulseStream;
     ~PulseOutStream() override;
 
     // Lock held, for all of these.
-    std::uint32_t Open(std::string device, const WaveFormatRecord& format);
+    std::uint32_t Open(std::string device, const WaveFormatRecord& format, bool mapped);
     void Queue(WaveHeader& header);
     void Pause(bool paused);
     void Reset();
@@ -29,9 +35,17 @@ public:
 private:
     struct Block {
         WaveHeader* header;
-        std::uint32_t taken;  // bytes written to the server or held in carry_
-        std::int64_t end;     // the write index after the block, once taken whole
+        const std::uint8_t* data;  // what plays: the header's bytes, or pcm
+        std::uint32_t length;
+        std::uint32_t taken = 0;        // bytes written to the server or held in carry_
+        std::int64_t end = 0;           // the write index after the block, once taken whole
+        std::vector<std::uint8_t> pcm;  // a mapped block, decoded
     };
+
+    // Decodes a mapped block into `block.pcm`.
+    void Decode(Block& block);
+    // Removes the first block; its PCM buffer is kept for a later block.
+    void PopFront();
 
     // Writes what the server takes now, in block order.
     void Push();
@@ -45,8 +59,9 @@ private:
     void ScheduleCheck(pa_usec_t delay);
     void StopTimer();
     bool AllTaken() const;
-    // Starts playing what the server holds even if it is less than its prebuffer: the reserve is
-    // the caller's business (it may hold blocks back itself), and a short sound must play too.
+    // Starts playing what the server holds even if it is less than its prebuffer, once every
+    // queued block has been written: the reserve is the caller's business (it may hold blocks
+    // back itself), and a short sound must play too.
     void StartIfStalled();
 
     static void Writable(pa_stream* stream, std::size_t bytes, void* userdata);
@@ -55,6 +70,7 @@ private:
     static void TimingUpdated(pa_stream* stream, int success, void* userdata);
 
     std::deque<Block> blocks_;
+    std::vector<std::vector<std::uint8_t>> spare_;  // PCM buffers of played blocks, for reuse
     // The server takes whole frames only: a frame split across two blocks is gathered here.
     std::uint8_t carry_[PA_CHANNELS_MAX * 4] = {};
     std::size_t carryLength_ = 0;

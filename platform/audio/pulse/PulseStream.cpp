@@ -43,8 +43,15 @@ PulseStream::~PulseStream()
     Disconnect();
 }
 
-std::uint32_t PulseStream::Create(const WaveFormatRecord& format, const char* role)
+std::uint32_t PulseStream::Create(const WaveFormatRecord& requested, bool mapped,
+                                  MappedConversion::Direction direction, const char* role)
 {
+    WaveFormatRecord format = requested;
+    if (mapped && SampleFormat(requested) == PA_SAMPLE_INVALID)
+        if (const std::uint32_t result =
+                MappedConversion::Open(requested, direction, conversion_, format);
+            result != mmresult::NoError)
+            return result;
     spec_.format = SampleFormat(format);
     spec_.rate = format.samplesPerSec;
     spec_.channels = static_cast<std::uint8_t>(format.channels);

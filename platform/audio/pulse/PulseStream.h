@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/audio/MappedConversion.h"
 #include "platform/audio/WaveService.h"
 #include "platform/pulse/Connection.h"
 
@@ -28,8 +29,11 @@ public:
 
 protected:
     // Lock held. Makes the libpulse stream for a PCM format the server takes (integer PCM of 8,
-    // 16, 24 or 32 bits, 32-bit float) with the wave channel order; WaveBadFormat for others.
-    std::uint32_t Create(const WaveFormatRecord& format, const char* role);
+    // 16, 24 or 32 bits, 32-bit float) with the wave channel order. With `mapped`, another format
+    // goes through the codec service: the stream carries the PCM the service suggests for it and
+    // conversion_ converts in `direction`. WaveBadFormat when neither works.
+    std::uint32_t Create(const WaveFormatRecord& format, bool mapped,
+                         MappedConversion::Direction direction, const char* role);
     // Lock held. Waits until a connect call has made the stream ready.
     std::uint32_t WaitUntilReady();
     // The connect flags for a device: a chosen device stays where it is (and its loss is
@@ -51,8 +55,9 @@ protected:
     NotificationWindow& window_;
     pa_stream* stream_ = nullptr;
     pa_sample_spec spec_{};
-    bool ready_ = false;  // the stream has been connected
-    bool lost_ = false;   // and went away after that
+    bool ready_ = false;                            // the stream has been connected
+    bool lost_ = false;                             // and went away after that
+    std::unique_ptr<MappedConversion> conversion_;  // for a format the server does not take
 
 private:
     static void StateChanged(pa_stream* stream, void* userdata);

@@ -63,29 +63,29 @@ bool PulseWaveService::DeviceName(Direction direction, std::uint32_t device,
 
 std::uint32_t PulseWaveService::DoOpen(Direction direction, WaveHandle handle, std::uint32_t device,
                                        const WaveFormatRecord& format, NotificationWindow& window,
-                                       std::uint32_t)
+                                       std::uint32_t flags)
 {
-    // OpenMapped: the formats the server takes play as they are; others would need the codec
-    // service's conversion, which this service does not offer, and fail with WaveBadFormat.
     const std::shared_ptr<pulse::Connection> connection = connection_.Get();
     std::string name;
     if (!connection || !DeviceName(direction, device, *connection, name))
         return mmresult::BadDeviceID;
+    const bool mapped = (flags & OpenMapped) != 0;
     return direction == Direction::In
-               ? OpenStream(inputs_, connection, handle, window, std::move(name), format)
-               : OpenStream(outputs_, connection, handle, window, std::move(name), format);
+               ? OpenStream(inputs_, connection, handle, window, std::move(name), format, mapped)
+               : OpenStream(outputs_, connection, handle, window, std::move(name), format, mapped);
 }
 
 template <class Stream>
 std::uint32_t PulseWaveService::OpenStream(Streams<Stream>& streams,
                                            const std::shared_ptr<pulse::Connection>& connection,
                                            WaveHandle handle, NotificationWindow& window,
-                                           std::string device, const WaveFormatRecord& format)
+                                           std::string device, const WaveFormatRecord& format,
+                                           bool mapped)
 {
     auto stream = std::make_unique<Stream>(connection, handle, window);
     {
         const pulse::Connection::Lock lock(*connection);
-        const std::uint32_t result = stream->Open(std::move(device), format);
+        const std::uint32_t result = stream->Open(std::move(device), format, mapped);
         if (result != mmresult::NoError)
             return result;
     }

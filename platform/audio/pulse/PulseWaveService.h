@@ -18,6 +18,8 @@ class PulseOutStream;
 // and sinks (output) as they were when a count was last asked for; WaveMapper is the server's
 // default source or sink, and a stream opened on it follows the default when it changes. With no
 // server reachable the counts are 0 and every open fails with BadDeviceID, quickly.
+// A mapped open (OpenMapped) of a format the server does not take converts through the codec
+// service (MappedConversion), on any device.
 class PulseWaveService : public WaveService {
 public:
     // `server`: a libpulse server string; empty for the process-wide connection to the default.
@@ -48,7 +50,7 @@ private:
     std::uint32_t OpenStream(Streams<Stream>& streams,
                              const std::shared_ptr<pulse::Connection>& connection,
                              WaveHandle handle, NotificationWindow& window, std::string device,
-                             const WaveFormatRecord& format);
+                             const WaveFormatRecord& format, bool mapped);
     // Runs `action` on the open stream with the connection's lock held.
     template <class Stream, class Action>
     std::uint32_t WithStream(Streams<Stream>& streams, WaveHandle handle, Action action);

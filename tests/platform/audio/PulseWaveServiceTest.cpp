@@ -4,6 +4,7 @@
 #include "platform/audio/pulse/PulseWaveService.h"
 #include "platform/audio/WaveService.h"
 #include "platform/system/ResultCodes.h"
+#include "tests/platform/audio/DeviceReports.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SoundServer.h"
 
@@ -30,43 +31,8 @@ std::array<std::uint8_t, 18> Pcm48kStereo()
 }
 constexpr std::uint32_t BytesPerSecond = 192000;
 
-// A notification window that logs what it receives.
-struct Reports {
-    std::vector<Notification> received;
-    NotificationWindow window{[this](const Notification& n) { received.push_back(n); }};
-
-    std::vector<WaveHeader*> Done() const
-    {
-        std::vector<WaveHeader*> done;
-        for (const Notification& n : received)
-            if (n.kind == Kind::Done)
-                done.push_back(n.header);
-        return done;
-    }
-    bool Has(Kind kind) const
-    {
-        for (const Notification& n : received)
-            if (n.kind == kind)
-                return true;
-        return false;
-    }
-};
-
-// Buffers with their headers, prepared for one device.
-struct Buffers {
-    Buffers(int count, std::uint32_t size)
-        : data(count, std::vector<std::uint8_t>(size)),
-          headers(count)
-    {
-        for (int i = 0; i < count; ++i) {
-            headers[i].data = data[i].data();
-            headers[i].bufferLength = size;
-            headers[i].loops = 1;
-        }
-    }
-    std::vector<std::vector<std::uint8_t>> data;
-    std::vector<WaveHeader> headers;
-};
+using Reports = testsupport::DeviceReports;
+using Buffers = testsupport::DeviceBuffers;
 
 class SoundServerWaveService : public testing::Test {
 protected:
@@ -147,10 +113,7 @@ TEST_F(SoundServerWaveService, InputFillsBuffersInOrderAndResetReportsTheQueuedO
 
     ASSERT_EQ(service.InReset(handle), mmresult::NoError);
     testsupport::RunEventsFor(50ms);
-    std::vector<WaveHeader*> inOrder;
-    for (WaveHeader& header : buffers.headers)
-        inOrder.push_back(&header);
-    EXPECT_EQ(reports.Done(), inOrder) << "every buffer reported once, in queue order";
+    EXPECT_EQ(reports.Done(), buffers.All()) << "every buffer reported once, in queue order";
     for (WaveHeader& header : buffers.headers)
         EXPECT_EQ(service.InUnprepareHeader(handle, &header), mmresult::NoError);
     ASSERT_EQ(service.InClose(handle), mmresult::NoError);
@@ -196,10 +159,7 @@ TEST_F(SoundServerWaveService, OutputReportsBlocksInOrderOncePlayed)
     }
     ASSERT_TRUE(testsupport::RunEventsUntil([&] { return reports.Done().size() == 5; }, 3s));
     EXPECT_GE(elapsed.elapsed(), 480);
-    std::vector<WaveHeader*> inOrder;
-    for (WaveHeader& header : buffers.headers)
-        inOrder.push_back(&header);
-    EXPECT_EQ(reports.Done(), inOrder);
+    EXPECT_EQ(reports.Done(), buffers.All());
     ASSERT_EQ(service.OutClose(handle), mmresult::NoError);
 }
 

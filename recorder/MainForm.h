@@ -89,6 +89,20 @@ public:
     void StopPlayback();
     void btnSaveClick();
 
+    // Meters, calibration and the recording format (MainFormMeters.cpp).
+    // Moves both meters and their overload bars to the control source's last peaks.
+    void deAudioControlSourceDataChanged();
+    void ppmSliderChange();
+    // `itemIndex`: the chosen preset, or -1 for text typed into the list's field.
+    void CalibrationComboChange(int itemIndex);
+    void DisplayComboBoxExit();
+    void btnCalibrationClick();
+    void scaleDINClick();
+    void scaleRTWClick();
+    void scaleBBCClick();
+    // Lets the user choose the recording format (a cancel keeps it) and shows it.
+    void AudioComboBoxChange();
+
     TRecorderMode Mode() const { return FMode; }
     const QString& FileName() const { return FFileName; }
     void SetFileName(const QString& name) { FFileName = name; }
@@ -171,6 +185,7 @@ private:
     void CreateDisplays();
     void CreateMixerPanel();
     void CreateComponents();
+    void ConnectMeters();
 
     void SetStatus(const QString& text, const QColor& colour);
     void SetStatusText(const QString& text);

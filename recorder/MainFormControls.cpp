@@ -129,6 +129,7 @@ void TForm1::CreateControls()
     CreateMixerPanel();
     CreateConversionStrip();
     CreateTransport();
+    ConnectMeters();
 }
 
 void TForm1::CreateTransport()

@@ -75,4 +75,12 @@ VESK_SCREENSHOT_DELAY=4000 shoot veskrecorder-monitoring bin/Veskrecorder monito
 VESK_SCREENSHOT_DELAY=6000 shoot veskrecorder-recording bin/Veskrecorder recording "$tone"
 VESK_SCREENSHOT_DELAY=7000 shoot veskrecorder-playing bin/Veskrecorder playing "$tone"
 
+# The level meters while monitoring: at silence (nothing plays; the monitor's first audio takes
+# about two seconds), and at full scale (a full-scale tone on both channels fills the bars and
+# their overload bars).
+VESK_SCREENSHOT_DELAY=4000 shoot veskrecorder-meters-silence bin/Veskrecorder monitoring
+VESK_SCREENSHOT_DELAY=4000 shoot veskrecorder-meters-full-scale bin/Veskrecorder monitoring \
+  "sox -n -r 48000 -c 2 -b 16 -t raw - synth 30 sine 1000 vol 1.0 \
+   | pacat --format=s16le --rate=48000 --channels=2"
+
 exit $failed

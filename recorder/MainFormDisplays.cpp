@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QMouseEvent>
 
+#include <functional>
+
 namespace {
 
 // Capture buffers of the overlays: the scope shows one buffer of 2560 frames at a time; the

@@ -15,6 +15,7 @@ runs=${1:-3}
 seconds=${2:-30}
 warmup=3
 bin=build/bin
+command -v Xvfb >/dev/null || { echo "Xvfb is missing: apt-get install xvfb" >&2; exit 1; }
 for program in Veskrecorder veskSRec; do
   [[ -x $bin/$program ]] || { echo "build $bin/$program first" >&2; exit 1; }
 done

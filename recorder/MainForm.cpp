@@ -101,6 +101,8 @@ void TForm1::FormCreate()
             QString("driver %1.%2").arg(device.VersionMajor()).arg(device.VersionMinor()));
     }
 
+    MixerPanelStartUp();
+
     // A failed monitoring start is reported; the meters and the spectrum program still start.
     try {
         btnLevelsClick();

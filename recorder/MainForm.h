@@ -8,10 +8,16 @@
 #include "deaudio/TdeRIFFAudioReader.h"
 #include "deaudio/TdeRIFFAudioWriter.h"
 #include "deaudio/TdeSubStream.h"
+#include "mixer/TAudioMixer.h"
 #include "platform/system/FileStream.h"
 #include "platform/widgets/PictureButton.h"
+#include "recorder/AudioStageSwitch.h"
+#include "recorder/AudioToReal.h"
+#include "recorder/OverlayCapture.h"
 #include "recorder/RecorderMode.h"
+#include "recorder/ScopeOverlay.h"
 #include "recorder/TransportButtons.h"
+#include "recorder/WaterfallOverlay.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -173,6 +179,47 @@ public:
     TdeAudioOut* deAudioOut;
     TdeAudioControlSource* deAudioControlSource;
     TdeAudioConvertor* deAudioConvertor1;
+
+    // Displays (MainFormDisplays.cpp) and mixer panel (MainFormMixer.cpp).
+    void DisplayComboBoxChange();
+    void btnDisplayClick();
+    void sweepSliderChange();
+    void sweepSliderMouseUp();
+    void scopeYsliderChange();
+    void autoYClick();
+    void autoXClick();
+    // Start-up of the mixer panel: the mixer, destination and line lists, the microphone
+    // search, and the sliders and switches read back from the mixer.
+    void MixerPanelStartUp();
+    void ComboBox3Change();
+    void ComboBox1Change();
+    void ComboBox2Change();
+    void slMicLevelChange();
+    void slVolumeChange();
+    void radiobox1checkedClick();
+    void radiobox2checkedClick();
+    void radiobox3checkedClick();
+    void radiobox4checkedClick();
+    void cbDCoffsetClick();
+    void cbCompressionClick();
+    // The overlays over the oscilloscope, each fed by its own capture of the default input.
+    OverlayCapture* ALAudioIn1;
+    AudioToReal* ALAudioToReal1;
+    ScopeOverlay* SLScope2;
+    OverlayCapture* ALDSAudioIn1;
+    AudioToReal* ALAudioToReal2;
+    WaterfallOverlay* SLWaterfall1;
+    AudioStageSwitch *ALRemoveDC1, *ALAudioCompressor1;
+    TAudioMixer* Mixer;
+
+private:
+    void CreateOverlays();
+    void ConnectDisplays();
+    void CreateMixerAccess();
+    // Sets a slider and its switch from a mixer line without writing to the mixer.
+    void ReadBackLine(std::int32_t destination, std::int32_t source, QSlider* slider,
+                      platform::widgets::PictureButton* checked);
+    QMetaObject::Connection comboBox1Changed_, comboBox2Changed_, slMicLevelChanged_;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

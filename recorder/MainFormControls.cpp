@@ -276,6 +276,7 @@ void TForm1::CreateDisplays()
     deOscilloscope->SetTransparent(false);
     Shape2 = Line(this, {7, 152, 695, 1}, Maroon);
     Shape3 = Line(this, {7, 323, 695, 1}, Maroon);
+    CreateOverlays();
 
     sweepSlider = Slider(this, Qt::Horizontal, {26, 428, 655, 12}, "time sweep", 10, 2045, 1024);
     Label15 = Caption(this, ".30s", {631, 441, 50, 14}, Qt::AlignRight | Qt::AlignVCenter);
@@ -345,6 +346,8 @@ void TForm1::CreateMixerPanel()
     ComboBox2->setGeometry(425, 155, 145, 24);
     for (QComboBox* list : {ComboBox3, ComboBox1, ComboBox2})
         list->hide();
+    CreateMixerAccess();
+    ConnectDisplays();
 }
 
 void TForm1::CreateComponents()

@@ -15,11 +15,16 @@
 namespace {
 
 // The screenshot script's pages of the recorder are its modes: "monitoring" (as it starts),
-// "recording", and "playing" (six seconds recorded, then played back).
+// "recording", and "playing" (six seconds recorded, then played back); and the overlays laid
+// over the oscilloscope while it monitors, "scope" and "spectrum".
 bool ShowMode(TForm1& window, const QString& mode)
 {
     if (mode == "monitoring")
         return true;
+    if (mode == "scope" || mode == "spectrum") {
+        (mode == "scope" ? window.Image1 : window.Image2)->Click();
+        return true;
+    }
     if (mode != "recording" && mode != "playing")
         return false;
     window.btnRecord->Click();

@@ -74,6 +74,12 @@ tone="sox -n -r 48000 -c 2 -b 16 -t raw - synth 30 sine 330 sine 660 vol 0.6 \
 VESK_SCREENSHOT_DELAY=4000 shoot veskrecorder-monitoring bin/Veskrecorder monitoring "$tone"
 VESK_SCREENSHOT_DELAY=6000 shoot veskrecorder-recording bin/Veskrecorder recording "$tone"
 VESK_SCREENSHOT_DELAY=7000 shoot veskrecorder-playing bin/Veskrecorder playing "$tone"
+# The recorder's overlays: the scope with the tone, and the waterfall with a tone that sweeps up
+# to 12 kHz every four seconds (the waterfall shows 0 to 24 kHz).
+VESK_SCREENSHOT_DELAY=4000 shoot veskrecorder-scope bin/Veskrecorder scope "$tone"
+VESK_SCREENSHOT_DELAY=12000 shoot veskrecorder-waterfall bin/Veskrecorder spectrum \
+  "sox -n -r 48000 -c 2 -b 16 -t raw - synth 4 sine 200-12000 sine 200-12000 vol 0.5 repeat 8 \
+   | pacat --format=s16le --rate=48000 --channels=2"
 
 # The level meters while monitoring: at silence (nothing plays; the monitor's first audio takes
 # about two seconds), and at full scale (a full-scale tone on both channels fills the bars and

@@ -14,6 +14,7 @@
 #include "tests/support/ExternalTools.h"
 #include "tests/support/ReportedErrors.h"
 #include "tests/support/RiffBytes.h"
+#include "tests/support/ScriptedMixerService.h"
 #include "tests/support/ScriptedWaveService.h"
 #include "tests/support/TestFiles.h"
 
@@ -136,6 +137,9 @@ protected:
 
     testsupport::ScriptedWaveService service;
     platform::audio::ScopedWaveService scoped{service};
+    // A mixer without lines: the window's mixer panel has nothing to show.
+    testsupport::ScriptedMixerService mixerService;
+    platform::mixer::ScopedMixerService scopedMixer{mixerService};
     testsupport::TestDir dir;
     QString previousDirectory;
     QDateTime clock{QDate(2026, 3, 4), QTime(7, 8, 9)};

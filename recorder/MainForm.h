@@ -10,6 +10,8 @@
 #include "deaudio/TdeSubStream.h"
 #include "platform/system/FileStream.h"
 #include "platform/widgets/PictureButton.h"
+#include "recorder/ConversionDialogs.h"
+#include "recorder/ConversionFiles.h"
 #include "recorder/RecorderMode.h"
 #include "recorder/TransportButtons.h"
 
@@ -88,6 +90,21 @@ public:
     void deAudioOutAudioPlayed(QObject* sender, const void* data, std::int32_t size);
     void StopPlayback();
     void btnSaveClick();
+
+    // File conversion: the strip at the bottom with "open", "convert" and "stop conversion". The
+    // conversion runs inside btnStartClick; its block handler lets pending events run, so every
+    // handler may run meanwhile, and the stop and the close of the window end it after one more
+    // block. A failure leaves the destination complete up to its last block and names it.
+    void btnSelectSourceClick();
+    void btnSelectDestClick();
+    void btnSelectDestFormatClick();
+    void btnStartClick();
+    void btnStopClick();
+    void deAudioConvertor1AudioConverted(QObject* sender, const void* data, std::int32_t size,
+                                         bool& abort);
+    void deAudioConvertor1AudioStreamConverted(QObject* sender);
+    void SetConversionDialogs(ConversionDialogs dialogs);
+    bool ConversionRunning() const { return FConversion != nullptr; }
 
     TRecorderMode Mode() const { return FMode; }
     const QString& FileName() const { return FFileName; }
@@ -202,4 +219,9 @@ private:
     bool playDataEnded_ = false;           // the end of the data has been handed on
     bool closingDevice_ = false;
     std::vector<std::pair<TransportPicture, platform::widgets::PictureButton*>> transport_;
+
+    // File conversion.
+    ConversionDialogs conversionDialogs_ = ConversionDialogs::System();
+    bool FRawOutput = false;  // the destination takes the converted bytes without RIFF header
+    std::unique_ptr<ConversionFiles> FConversion;  // the running conversion's files
 };

@@ -26,6 +26,8 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QtEndian>
@@ -481,6 +483,70 @@ TEST_F(Conversion, ADialogCancelledBeforeTheStartCreatesNoDestination)
     EXPECT_EQ(form.edDest->text(), "");
     EXPECT_EQ(form.edDestFormat->text(), "");
     EXPECT_EQ(QDir(dir.File("")).entryList(QDir::Files), (QStringList{"levels.wav", "source.wav"}));
+}
+
+// The real dialogs, driven off screen: their titles, filters and modes, a choice and a cancel.
+TEST(ConversionDialogs, AskWithTheirTitlesAndFilters)
+{
+    const testsupport::TestDir dir;
+    const QString existing = dir.File("take.wav");
+    testsupport::WriteFile(existing, "RIFF");
+    const ConversionDialogs dialogs = ConversionDialogs::System();
+    struct Case {
+        std::function<std::optional<QString>()> ask;
+        QString title;
+        QFileDialog::AcceptMode acceptMode;
+        QFileDialog::FileMode fileMode;
+        QString chosen;  // a new name: an existing one would be confirmed first
+    };
+    const Case cases[] = {
+        {[&] { return dialogs.selectSource(nullptr); }, "Select source file",
+         QFileDialog::AcceptOpen, QFileDialog::ExistingFile, existing},
+        {[&] { return dialogs.selectDest(nullptr, existing); }, "Select destination file",
+         QFileDialog::AcceptSave, QFileDialog::AnyFile, dir.File("new.wav")},
+    };
+    for (const Case& c : cases) {
+        for (const bool accept : {true, false}) {
+            SCOPED_TRACE(c.title.toStdString() + (accept ? " chosen" : " cancelled"));
+            QFileDialog* seen = nullptr;
+            QStringList filters;
+            QString suffix;
+            QTimer::singleShot(0, [&] {
+                seen = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(seen, nullptr);
+                EXPECT_EQ(seen->windowTitle(), c.title);
+                EXPECT_EQ(seen->acceptMode(), c.acceptMode);
+                EXPECT_EQ(seen->fileMode(), c.fileMode);
+                EXPECT_FALSE(seen->testOption(QFileDialog::DontConfirmOverwrite));
+                filters = seen->nameFilters();
+                suffix = seen->defaultSuffix();
+                if (!accept) {
+                    seen->reject();
+                    return;
+                }
+                seen->selectFile(c.chosen);
+                static_cast<QDialog*>(seen)->accept();
+            });
+            const std::optional<QString> answer = c.ask();
+            EXPECT_NE(seen, nullptr);
+            EXPECT_EQ(filters, QStringList{"RIFF files (*.wav)"});
+            EXPECT_EQ(suffix, "wav");
+            EXPECT_EQ(answer, accept ? std::optional<QString>(c.chosen) : std::nullopt);
+        }
+    }
+
+    for (const auto button : {QMessageBox::Yes, QMessageBox::No}) {
+        QString text;
+        QTimer::singleShot(0, [&] {
+            auto* const box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            text = box->text();
+            EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+            box->button(button)->click();
+        });
+        EXPECT_EQ(dialogs.confirm(nullptr, conversion::Mp3Question), button == QMessageBox::Yes);
+        EXPECT_EQ(text, conversion::Mp3Question);
+    }
 }
 
 }  // namespace

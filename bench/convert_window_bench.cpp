@@ -6,7 +6,9 @@
 //                  alone, the peer
 //   ConvertStream  without writing the destination, to show what the file costs
 //   (no file)
-// Prints the medians, the window's ratio to the peer and the peak memory after each benchmark.
+// The runs take turns in random order. Prints the medians, the window's ratio to the peer and the
+// process's peak memory after each benchmark (peak_MiB: the first benchmark run alone shows its
+// own; with --benchmark_enable_random_interleaving=false the window runs last).
 // VESK_BENCH_DIR picks the folder for the files (default: the current folder).
 
 #include "bench/MedianRatio.h"
@@ -194,7 +196,12 @@ int main(int argc, char** argv)
     platform::Application::SetErrorReport([](const QString& message) {
         std::fprintf(stderr, "reported: %s\n", qPrintable(message));
     });
-    benchmark::Initialize(&argc, argv);
+    // The runs of the three take turns, so that a change of load on the machine falls on all.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("10-minute CD WAV to IMA ADPCM", "BM_Window", "BM_ConvertStream",

@@ -130,7 +130,10 @@ void TForm1::deAudioConvertor1AudioConverted(QObject*, const void* data, std::in
     const std::int64_t length = source.Size();
     apPlayback->setValue(conversion::ProgressScale(length).Units(position));
     Label9->setText(QString::number(conversion::Percent(position, length)) + "%");
-    SetStatus("converting", status::White);
+    // Set again, the status line would repaint after every block.
+    if (edStatus->text() != "converting"
+        || edStatus->palette().color(QPalette::Text) != status::White)
+        SetStatus("converting", status::White);
     abort = !FConverting;
     // The changed controls repaint, and the stop picture, closing the window, the timer and the
     // devices are answered here.

@@ -13,8 +13,8 @@
 // The files of one conversion: the source WAV file with its reader and its audio data, and the
 // destination, written as a RIFF file or, for raw output, as the converted bytes alone.
 //
-// The destination is a file complete up to the last block written at every moment a block is
-// not being written, and once this object is gone (freeing the writer writes the RIFF sizes).
+// The destination is complete once this object is gone: freeing the writer writes the RIFF sizes.
+// Until then it is readable as the RIFF writer keeps it (sizes refreshed once per second of audio).
 class ConversionFiles {
 public:
     // Opens the source and reads its header. Raises platform::FileOpenError "Cannot open file

@@ -188,7 +188,7 @@ protected:
                              if (done || value < blocks * Block)
                                  return;
                              done = true;
-                             seenAtAction = {Status(), form->TopPicture(280)};
+                             seenAtAction = {Status(), StatusColour(), form->TopPicture(280)};
                              QTimer::singleShot(0, form.get(), action);
                          });
     }
@@ -204,7 +204,12 @@ protected:
     int sourceDialogs = 0;
     int destDialogs = 0;
     QStringList questions;
-    std::pair<QString, platform::widgets::PictureButton*> seenAtAction;
+    // The status line and slot 280 when the action was taken.
+    struct {
+        QString status;
+        QColor colour;
+        platform::widgets::PictureButton* picture = nullptr;
+    } seenAtAction;
 };
 
 TEST_F(Conversion, AnMp3DestinationInCapitalsTakesTheEncodersFramesAlone)
@@ -342,9 +347,11 @@ TEST_F(Conversion, StopAndCloseEndTheConversionAfterOneMoreBlock)
                 form.TopPicture(280)->Click();
         });
         form.btnStart->Click();
-        EXPECT_EQ(seenAtAction.first, "converting");
+        EXPECT_EQ(seenAtAction.status, "converting");
+        EXPECT_EQ(seenAtAction.colour, QColor(0xFF, 0xFF, 0xFF));
+        EXPECT_EQ(seenAtAction.picture, form.btnStop) << "the stop picture was on top";
+        EXPECT_EQ(form.Label9->text(), "30%") << "6 of 20 seconds";
         EXPECT_EQ(StatusColour(), QColor(0xA0, 0xA0, 0xA0));
-        EXPECT_EQ(seenAtAction.second, form.btnStop) << "the stop picture was on top";
         const Riff riff = ReadRiff(destination);
         EXPECT_EQ(riff.data, pcm.left(3 * Block)) << "exactly one block after the action";
         EXPECT_EQ(Status(), "stopped");

@@ -366,6 +366,21 @@ TEST_F(Conversion, StopAndCloseEndTheConversionAfterOneMoreBlock)
     }
 }
 
+TEST_F(Conversion, AConvertClickDuringAConversionIsIgnored)
+{
+    // A recording made and stopped during a conversion brings the convert picture back.
+    const QString source = dir.File("source.wav");
+    const QByteArray pcm = CdPcm(10);
+    WriteWave(source, pcm);
+    const QString destination = dir.File("once.wav");
+    TForm1& form = Prepare(source, destination, Cd);
+    WhenWritten(1, [&form] { form.btnStart->Click(); });
+    form.btnStart->Click();
+    EXPECT_EQ(ReadRiff(destination).data, pcm) << "converted once, to its end";
+    EXPECT_EQ(form.Label9->text(), "100%");
+    EXPECT_TRUE(ReportedErrors().isEmpty()) << ReportedErrors().join('\n').toStdString();
+}
+
 TEST_F(Conversion, AChosenFileThatIsNoWaveFileLeavesTheFieldsAsTheyWere)
 {
     const QString source = dir.File("source.wav");

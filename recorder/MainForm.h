@@ -13,6 +13,8 @@
 #include "platform/widgets/PictureButton.h"
 #include "recorder/AudioStageSwitch.h"
 #include "recorder/AudioToReal.h"
+#include "recorder/ConversionDialogs.h"
+#include "recorder/ConversionFiles.h"
 #include "recorder/OverlayCapture.h"
 #include "recorder/RecorderMode.h"
 #include "recorder/ScopeOverlay.h"
@@ -108,6 +110,20 @@ public:
     void scaleBBCClick();
     // Lets the user choose the recording format (a cancel keeps it) and shows it.
     void AudioComboBoxChange();
+    // File conversion: the strip at the bottom with "open", "convert" and "stop conversion". The
+    // conversion runs inside btnStartClick; its block handler lets pending events run, so every
+    // handler may run meanwhile, and the stop and the close of the window end it after one more
+    // block. A failure leaves the destination complete up to its last block and names it.
+    void btnSelectSourceClick();
+    void btnSelectDestClick();
+    void btnSelectDestFormatClick();
+    void btnStartClick();
+    void btnStopClick();
+    void deAudioConvertor1AudioConverted(QObject* sender, const void* data, std::int32_t size,
+                                         bool& abort);
+    void deAudioConvertor1AudioStreamConverted(QObject* sender);
+    void SetConversionDialogs(ConversionDialogs dialogs);
+    bool ConversionRunning() const { return FConversion != nullptr; }
 
     TRecorderMode Mode() const { return FMode; }
     const QString& FileName() const { return FFileName; }
@@ -264,4 +280,9 @@ private:
     bool playDataEnded_ = false;           // the end of the data has been handed on
     bool closingDevice_ = false;
     std::vector<std::pair<TransportPicture, platform::widgets::PictureButton*>> transport_;
+
+    // File conversion.
+    ConversionDialogs conversionDialogs_ = ConversionDialogs::System();
+    bool FRawOutput = false;  // the destination takes the converted bytes without RIFF header
+    std::unique_ptr<ConversionFiles> FConversion;  // the running conversion's files
 };

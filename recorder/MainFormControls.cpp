@@ -165,10 +165,12 @@ void TForm1::CreateTransport()
         {btnSave, &this->btnSave, pictures::Save(true), "save as", [this] { btnSaveClick(); },
          true},
         {btnSaveDim, &this->btnSaveDim, pictures::Save(false), "nothing to save", {}, false},
-        // The conversion's handlers come with the conversion strip.
-        {btnLoad, &this->btnLoad, pictures::Open(), "open", {}, false},
-        {btnStop, &this->btnStop, pictures::StopConversion(), "stop conversion", {}, false},
-        {btnStart, &this->btnStart, pictures::Convert(true), "convert", {}, false},
+        {btnLoad, &this->btnLoad, pictures::Open(), "open", [this] { btnSelectSourceClick(); },
+         false},
+        {btnStop, &this->btnStop, pictures::StopConversion(), "stop conversion",
+         [this] { btnStopClick(); }, false},
+        {btnStart, &this->btnStart, pictures::Convert(true), "convert", [this] { btnStartClick(); },
+         false},
         {btnConvertDim,
          &this->btnConvertDim,
          pictures::Convert(false),
@@ -259,6 +261,9 @@ void TForm1::CreateConversionStrip()
     btnSelectDestFormat =
         new PictureButton(this, pictures::Ellipsis(), "select destination format");
     btnSelectDestFormat->move(662, 479);
+    btnSelectSource->SetOnClick([this] { btnSelectSourceClick(); });
+    btnSelectDest->SetOnClick([this] { btnSelectDestClick(); });
+    btnSelectDestFormat->SetOnClick([this] { btnSelectDestFormatClick(); });
     Label9 = Caption(this, "", {600, 459, 40, 18});
     Label9->hide();
 }
@@ -392,4 +397,10 @@ void TForm1::CreateComponents()
     deAudioConvertor1->SetFormatIn(stereo48k);
     deAudioConvertor1->SetFormatOut(stereo48k);
     deAudioConvertor1->SetRequestRealTime(false);
+    deAudioConvertor1->SetOnAudioConverted(
+        [this](QObject* sender, const void* data, std::int32_t size, bool& abort) {
+            deAudioConvertor1AudioConverted(sender, data, size, abort);
+        });
+    deAudioConvertor1->SetOnAudioStreamConverted(
+        [this](QObject* sender) { deAudioConvertor1AudioStreamConverted(sender); });
 }

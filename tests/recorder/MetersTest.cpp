@@ -8,6 +8,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/ExternalTools.h"
 #include "tests/support/ReportedErrors.h"
+#include "tests/support/ScriptedMixerService.h"
 #include "tests/support/ScriptedWaveService.h"
 #include "tests/support/TestFiles.h"
 
@@ -103,6 +104,9 @@ protected:
 
     testsupport::ScriptedWaveService service;
     platform::audio::ScopedWaveService scoped{service};
+    // A mixer without lines, so that the window finds one wherever the test runs.
+    testsupport::ScriptedMixerService mixerService;
+    platform::mixer::ScopedMixerService scopedMixer{mixerService};
     testsupport::TestDir dir;
     QString previousDirectory;
     std::unique_ptr<TForm1> form;

@@ -10,13 +10,12 @@
 #include "recorder/MainForm.h"
 #include "tests/deaudio/CodecFormats.h"
 #include "tests/deaudio/TestFormats.h"
+#include "tests/recorder/ScriptedWindowTest.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ExternalTools.h"
 #include "tests/support/ReportedErrors.h"
 #include "tests/support/RiffBytes.h"
-#include "tests/support/ScriptedMixerService.h"
-#include "tests/support/ScriptedWaveService.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -112,38 +111,13 @@ void AnswerFormatChooser(QString& title, const QString& tag = {}, const QString&
     });
 }
 
-class Conversion : public testing::Test {
+class Conversion : public testsupport::ScriptedWindowTest {
 protected:
-    Conversion()
-    {
-        platform::audio::WaveInCaps input{};
-        std::strncpy(input.name, "Line In", sizeof input.name);
-        input.channels = 2;
-        service.inputs = {input};
-        ClearAudioDevices();
-        LoadAudioDevices();
-        previousDirectory = QDir::currentPath();
-        QDir::setCurrent(dir.File(""));
-        ReportedErrors().clear();
-    }
-    ~Conversion() override
-    {
-        form.reset();
-        testsupport::TakeEventErrors();
-        QDir::setCurrent(previousDirectory);
-        ClearAudioDevices();
-    }
     static QStringList& ReportedErrors() { return testsupport::ReportedErrors(); }
 
     TForm1& Open()
     {
-        TForm1::Services services;
-        services.now = [] { return QDateTime(QDate(2026, 3, 4), QTime(7, 8, 9)); };
-        services.programFolder = dir.File("");
-        services.startProgram = [](const QString&) {};
-        services.saveDialog = [](QWidget*, const QString&, const QString&) {
-            return std::optional<QString>();
-        };
+        const TForm1::Services services = Services();
         form.reset();
         form = std::make_unique<TForm1>(services);
         ConversionDialogs dialogs;
@@ -194,14 +168,6 @@ protected:
                          });
     }
 
-    testsupport::ScriptedWaveService service;
-    platform::audio::ScopedWaveService scoped{service};
-    // A mixer without lines, so that the window finds one wherever the test runs.
-    testsupport::ScriptedMixerService mixerService;
-    platform::mixer::ScopedMixerService scopedMixer{mixerService};
-    testsupport::TestDir dir;
-    QString previousDirectory;
-    std::unique_ptr<TForm1> form;
     std::optional<QString> sourceAnswer;
     std::optional<QString> destAnswer;
     bool yes = false;

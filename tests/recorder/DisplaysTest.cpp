@@ -7,10 +7,10 @@
 #include "recorder/BufferSizes.h"
 #include "recorder/MainForm.h"
 #include "recorder/SweepTable.h"
+#include "tests/recorder/ScriptedWindowTest.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ReportedErrors.h"
 #include "tests/support/ScriptedMixerService.h"
-#include "tests/support/ScriptedWaveService.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -109,50 +109,30 @@ QByteArray StereoSine(int frames, double frequency, double amplitude)
     return pcm;
 }
 
-class RecorderPanel : public testing::Test {
+class RecorderPanel : public testsupport::ScriptedWindowTest {
 protected:
     RecorderPanel()
     {
-        platform::audio::WaveOutCaps input{};
-        std::strncpy(input.name, "Line In", sizeof input.name);
-        input.channels = 2;
-        waves.inputs = {input};
-        waves.outputs = {input};
+        platform::audio::WaveOutCaps output{};
+        std::strncpy(output.name, "Line In", sizeof output.name);
+        output.channels = 2;
+        service.outputs = {output};
         ClearAudioDevices();
         LoadAudioDevices();
         SoundCard(mixer);
-        previousDirectory = QDir::currentPath();
-        QDir::setCurrent(dir.File(""));
-        ReportedErrors().clear();
     }
-    ~RecorderPanel() override
-    {
-        form.reset();
-        testsupport::TakeEventErrors();
-        QDir::setCurrent(previousDirectory);
-        ClearAudioDevices();
-    }
+    // The window goes before the mixer it uses.
+    ~RecorderPanel() override { form.reset(); }
 
     TForm1& Open()
     {
-        TForm1::Services services;
-        services.now = [] { return QDateTime(QDate(2026, 3, 4), QTime(7, 8, 9)); };
-        services.programFolder = dir.File("");
-        services.startProgram = [](const QString&) {};
-        services.saveDialog = [](QWidget*, const QString&, const QString&) {
-            return std::optional<QString>();
-        };
+        const TForm1::Services services = Services();
         form = std::make_unique<TForm1>(services);
         return *form;
     }
 
-    testsupport::ScriptedWaveService waves;
-    platform::audio::ScopedWaveService scopedWaves{waves};
     Scripted mixer;
-    ScopedMixerService scopedMixer{mixer};
-    testsupport::TestDir dir;
-    QString previousDirectory;
-    std::unique_ptr<TForm1> form;
+    ScopedMixerService scopedCard{mixer};
 };
 
 }  // namespace
@@ -325,7 +305,7 @@ TEST_F(RecorderPanel, TheScopesCaptureFeedsBothChannels)
     TForm1& f = Open();
     f.Image1->Click();
     // The scope's capture is the device opened last.
-    ASSERT_TRUE(waves.CompleteInput(StereoSine(2560, 1000, 8000)));
+    ASSERT_TRUE(service.CompleteInput(StereoSine(2560, 1000, 8000)));
     Drain();
     ASSERT_EQ(f.SLScope2->ChannelData(0).size(), 2560u);
     EXPECT_EQ(f.SLScope2->ChannelData(0)[12],

@@ -5,12 +5,10 @@
 #include "recorder/MainForm.h"
 #include "recorder/Pictures.h"
 #include "tests/recorder/FormatDialogAnswer.h"
+#include "tests/recorder/ScriptedWindowTest.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ExternalTools.h"
 #include "tests/support/ReportedErrors.h"
-#include "tests/support/ScriptedMixerService.h"
-#include "tests/support/ScriptedWaveService.h"
-#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -48,32 +46,9 @@ platform::widgets::PictureButton* TopScale(const TForm1& form)
     return dynamic_cast<platform::widgets::PictureButton*>(form.Panel4->children().constLast());
 }
 
-class Meters : public testing::Test {
+class Meters : public testsupport::ScriptedWindowTest {
 protected:
-    Meters()
-    {
-        platform::audio::WaveInCaps input{};
-        std::strncpy(input.name, "Line In", sizeof input.name);
-        input.channels = 2;
-        service.inputs = {input};
-        ClearAudioDevices();
-        LoadAudioDevices();
-        previousDirectory = QDir::currentPath();
-        QDir::setCurrent(dir.File(""));
-        ReportedErrors().clear();
-        TForm1::Services services;
-        services.now = [] { return QDateTime(QDate(2026, 3, 4), QTime(7, 8, 9)); };
-        services.programFolder = dir.File("");
-        services.startProgram = [](const QString&) {};
-        form = std::make_unique<TForm1>(services);
-    }
-    ~Meters() override
-    {
-        form.reset();
-        testsupport::TakeEventErrors();
-        QDir::setCurrent(previousDirectory);
-        ClearAudioDevices();
-    }
+    Meters() { form = std::make_unique<TForm1>(Services()); }
     // The input's oldest buffer is filled with `bytes` and reported.
     void Record(const QByteArray& bytes)
     {
@@ -101,15 +76,6 @@ protected:
         EXPECT_EQ(form->PPMmeterR->value(), right);
         EXPECT_EQ(form->PPMmeterRpeak->value(), rightOverload);
     }
-
-    testsupport::ScriptedWaveService service;
-    platform::audio::ScopedWaveService scoped{service};
-    // A mixer without lines, so that the window finds one wherever the test runs.
-    testsupport::ScriptedMixerService mixerService;
-    platform::mixer::ScopedMixerService scopedMixer{mixerService};
-    testsupport::TestDir dir;
-    QString previousDirectory;
-    std::unique_ptr<TForm1> form;
 };
 
 }  // namespace

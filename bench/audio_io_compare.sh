@@ -19,10 +19,16 @@ work=$(mktemp -d)
 trap 'vesk_stop_sound_server; rm -rf "$work"' EXIT
 sox -n -r 48000 -c 2 -b 16 "$work/tone.wav" synth "$seconds" sine 997 vol 0.5
 
-# Prints "cpu-seconds peak-kib" of one whole-process run.
+# Prints "cpu-seconds peak-kib" of one whole-process run. The CPU time comes from the shell's
+# `times` (to the millisecond): /usr/bin/time's 10 ms steps read the peers' few milliseconds as 0.
 measure() {
-  /usr/bin/time -f '%U %S %M' -o "$work/time" "$@" >/dev/null 2>"$work/stderr"
-  awk '{ printf "%.2f %d\n", $1 + $2, $3 }' "$work/time"
+  local children
+  children=$( (/usr/bin/time -f '%M' -o "$work/time" "$@" >/dev/null 2>"$work/stderr"; times) | tail -1)
+  awk -v times="$children" -v peak="$(tail -1 "$work/time")" 'BEGIN {
+    split(times, t, " "); cpu = 0
+    for (i = 1; i <= 2; i++) { split(t[i], part, "m"); sub("s", "", part[2]); cpu += part[1] * 60 + part[2] }
+    printf "%.3f %d\n", cpu, peak
+  }'
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -39,7 +45,7 @@ compare() {
   peerCpu=$(cut -d' ' -f1 "$work/peer" | median)
   ourMem=$(cut -d' ' -f2 "$work/ours" | median)
   peerMem=$(cut -d' ' -f2 "$work/peer" | median)
-  printf '%-8s ours %6.2f s cpu %7d KiB | peer %6.2f s cpu %7d KiB | cpu ratio %s\n' \
+  printf '%-8s ours %6.3f s cpu %7d KiB | peer %6.3f s cpu %7d KiB | cpu ratio %s\n' \
     "$name" "$ourCpu" "$ourMem" "$peerCpu" "$peerMem" \
     "$(awk -v a="$ourCpu" -v b="$peerCpu" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }')"
 }

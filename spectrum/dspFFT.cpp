@@ -1,5 +1,5 @@
 // Built with -ffp-contract=off: a fused multiply-add would round once where the transform rounds
-// twice, and the results would no longer be the specified single-precision ones. Vectorising
+// twice, and the results would no longer be the exact single-precision ones. Vectorising
 // (-O3) keeps every operation and its rounding.
 
 #include "spectrum/dspFFT.h"

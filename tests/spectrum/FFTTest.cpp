@@ -128,7 +128,7 @@ void ReferenceTransform(int power, const std::vector<float>& realIn, std::vector
         for (int j = 0; j < h; ++j) {
             for (int k = j; k < n; k += span) {
                 const int m = k + h;
-                volatile float a = ur * re[m];  // volatile: one rounding per product, as specified
+                volatile float a = ur * re[m];  // volatile: one rounding per product
                 volatile float b = ui * im[m];
                 const float tr = a - b;
                 volatile float c = ur * im[m];
@@ -148,7 +148,7 @@ void ReferenceTransform(int power, const std::vector<float>& realIn, std::vector
 
 }  // namespace
 
-TEST(FFT, FollowsTheSpecifiedSinglePrecisionStepsToTheBit)
+TEST(FFT, FollowsTheSinglePrecisionStepsToTheBit)
 {
     for (int power = 2; power <= 12; ++power) {
         TdspFFT fft;

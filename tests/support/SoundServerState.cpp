@@ -17,7 +17,7 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-// The names in "pactl list short sinks" (index, name, driver, spec, state per line).
+// The names in "pactl list short sinks" (index, name, driver, sample format, state per line).
 std::vector<std::string> Names(const std::string& kind)
 {
     std::vector<std::string> names;

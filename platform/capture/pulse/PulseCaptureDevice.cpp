@@ -25,13 +25,13 @@ pa_sample_format_t SampleFormat(std::int32_t bits)
     }
 }
 
-pa_sample_spec Spec(const CaptureFormat& format)
+pa_sample_spec SampleSpecOf(const CaptureFormat& format)
 {
-    pa_sample_spec spec{};
-    spec.format = SampleFormat(format.BitsPerSample);
-    spec.rate = static_cast<std::uint32_t>(format.SamplesPerSec);
-    spec.channels = static_cast<std::uint8_t>(format.Channels);
-    return spec;
+    pa_sample_spec sampleSpec{};
+    sampleSpec.format = SampleFormat(format.BitsPerSample);
+    sampleSpec.rate = static_cast<std::uint32_t>(format.SamplesPerSec);
+    sampleSpec.channels = static_cast<std::uint8_t>(format.Channels);
+    return sampleSpec;
 }
 
 }  // namespace
@@ -50,9 +50,9 @@ PulseCaptureDevice::~PulseCaptureDevice()
 
 bool PulseCaptureDevice::Accepts(const CaptureFormat& format)
 {
-    const pa_sample_spec spec = Spec(format);
-    return spec.format != PA_SAMPLE_INVALID && format.Channels >= 1 && format.Channels <= 2
-           && pa_sample_spec_valid(&spec);
+    const pa_sample_spec sampleSpec = SampleSpecOf(format);
+    return sampleSpec.format != PA_SAMPLE_INVALID && format.Channels >= 1 && format.Channels <= 2
+           && pa_sample_spec_valid(&sampleSpec);
 }
 
 bool PulseCaptureDevice::Start(const CaptureFormat& format, CaptureSink& sink)
@@ -60,15 +60,15 @@ bool PulseCaptureDevice::Start(const CaptureFormat& format, CaptureSink& sink)
     Stop();
     if (!Accepts(format) || !connection_->Alive())
         return false;
-    const pa_sample_spec spec = Spec(format);
+    const pa_sample_spec sampleSpec = SampleSpecOf(format);
     pa_channel_map map;
-    pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_WAVEEX);
+    pa_channel_map_init_extend(&map, sampleSpec.channels, PA_CHANNEL_MAP_WAVEEX);
 
     const pulse::Connection::Lock lock(*connection_);
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "production");
-    stream_ = pa_stream_new_with_proplist(connection_->Context(), "Spectrum capture", &spec, &map,
-                                          properties);
+    stream_ = pa_stream_new_with_proplist(connection_->Context(), "Spectrum capture", &sampleSpec,
+                                          &map, properties);
     pa_proplist_free(properties);
     if (!stream_)
         return false;
@@ -79,7 +79,8 @@ bool PulseCaptureDevice::Start(const CaptureFormat& format, CaptureSink& sink)
 
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
-    attributes.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(TransferMs * 1000, &spec));
+    attributes.fragsize =
+        static_cast<std::uint32_t>(pa_usec_to_bytes(TransferMs * 1000, &sampleSpec));
     const auto flags = static_cast<pa_stream_flags_t>(
         PA_STREAM_ADJUST_LATENCY | (source_.empty() ? PA_STREAM_NOFLAGS : PA_STREAM_DONT_MOVE));
     if (pa_stream_connect_record(stream_, source_.empty() ? nullptr : source_.c_str(), &attributes,

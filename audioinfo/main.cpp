@@ -8,6 +8,7 @@ int main(int argc, char** argv)
 {
     platform::Application application(argc, argv);
     QApplication::setApplicationName("Veskaudiocodecs");
+    application.QuitOnTerminationSignals();
     TfmMain fmMain;
     fmMain.show();
     platform::widgets::ScreenshotOnRequest(

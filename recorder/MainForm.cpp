@@ -50,7 +50,9 @@ TForm1::Services TForm1::Services::System()
     services.now = [] { return QDateTime::currentDateTime(); };
     services.programFolder = QCoreApplication::applicationDirPath();
     services.startProgram = [folder = services.programFolder](const QString& program) {
-        platform::StartProgram(folder, program);
+        // A program that is ending (a signal came while start-up showed a message) starts none.
+        if (!platform::Application::TerminationRequested())
+            platform::StartProgram(folder, program);
     };
     services.saveDialog = [](QWidget* parent, const QString& title,
                              const QString& current) -> std::optional<QString> {

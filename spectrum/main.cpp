@@ -10,6 +10,7 @@ int main(int argc, char** argv)
     platform::Application application(argc, argv);
     application.setApplicationName("veskSRec");
     application.setApplicationDisplayName("Veskspectrum");
+    application.QuitOnTerminationSignals();
     platform::capture::PulseCaptureSystem capture;
     TMainForm window(capture);
     window.show();

@@ -22,9 +22,17 @@ public:
     // Replaces the message box, for tests.
     static void SetErrorReport(ErrorReport report);
 
-    // SIGINT, SIGTERM and SIGHUP end the event loop as closing the windows would, so that
-    // windows are destroyed normally and finish their files. Call once, after construction.
+    // SIGINT, SIGTERM and SIGHUP (Ctrl+C, a logout, a shutdown) end the program within moments,
+    // whatever it shows: open dialogs and message boxes are cancelled and popup lists closed, the
+    // windows are closed as a click on their close button would (their close handlers run), and
+    // every event loop ends, the main one too, also when it only starts later (a signal that
+    // comes while a box is open during a window's construction). A dialog or box opened after the
+    // signal returns at once, cancelled. main() then returns normally and the windows are
+    // destroyed, which completes their files. Call once, after construction.
     void QuitOnTerminationSignals();
+    // True once a termination signal has been handled: the program is ending, so nothing new is
+    // to be started (a companion program, say).
+    static bool TerminationRequested();
 };
 
 }  // namespace platform

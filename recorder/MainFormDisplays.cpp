@@ -2,6 +2,7 @@
 // scope and waterfall overlays with their captures.
 
 #include "recorder/MainForm.h"
+#include "recorder/PopupClosing.h"
 #include "recorder/SweepTable.h"
 
 #include <QEvent>
@@ -15,6 +16,9 @@ namespace {
 // waterfall's buffers of 2048 frames give it a spectrum each (23 a second at 48 kHz).
 constexpr std::uint32_t ScopeCaptureBytes = 10240;
 constexpr std::uint32_t WaterfallCaptureBytes = 8192;
+// The channel list's height, closed and open.
+constexpr int ListHeight = 24;
+constexpr int OpenListHeight = 108;
 
 // Runs a handler when a mouse button is released over the watched widget, however the press
 // moved it (a drag of the handle, a click into the groove).
@@ -74,6 +78,9 @@ void TForm1::ConnectDisplays()
     connect(DisplayCombo->lineEdit(), &QLineEdit::textEdited, this,
             [this] { DisplayComboBoxChange(); });
     btnDisplay->SetOnClick([this] { btnDisplayClick(); });
+    // Closed by Escape or a click elsewhere, the list leaves no tall empty field behind.
+    OnPopupClosed(*DisplayCombo,
+                  [this] { DisplayCombo->resize(DisplayCombo->width(), ListHeight); });
     connect(sweepSlider, &QSlider::valueChanged, this, [this] { sweepSliderChange(); });
     new MouseUpFilter(sweepSlider, [this] { sweepSliderMouseUp(); });
     connect(scopeYslider, &QSlider::valueChanged, this, [this] { scopeYsliderChange(); });
@@ -104,8 +111,8 @@ void TForm1::DisplayComboBoxChange()
 void TForm1::btnDisplayClick()
 {
     // The list shows below the field while it is tall.
-    const bool expand = DisplayCombo->height() == 24;
-    DisplayCombo->resize(DisplayCombo->width(), expand ? 108 : 24);
+    const bool expand = DisplayCombo->height() == ListHeight;
+    DisplayCombo->resize(DisplayCombo->width(), expand ? OpenListHeight : ListHeight);
     if (expand)
         DisplayCombo->showPopup();
     else

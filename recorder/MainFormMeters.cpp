@@ -2,6 +2,7 @@
 
 #include "recorder/MainForm.h"
 #include "recorder/MeterCalibration.h"
+#include "recorder/PopupClosing.h"
 
 #include <QAbstractItemView>
 
@@ -55,6 +56,8 @@ void TForm1::ConnectMeters()
             [this] { AudioComboBoxChange(); });
     btnSelectFormat->SetOnClick([this] { AudioComboBoxChange(); });
     btnCalibration->SetOnClick([this] { btnCalibrationClick(); });
+    // Closed by Escape or a click elsewhere, the list leaves no tall empty field behind.
+    OnPopupClosed(*CalibrationCombo, [this] { SetListHeight(*CalibrationCombo, ListHeight); });
 
     scaleDIN->SetOnClick([this] { scaleDINClick(); });
     scaleRTW->SetOnClick([this] { scaleRTWClick(); });

@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QAbstractItemView>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 
 #include <bit>
@@ -212,7 +214,36 @@ TEST_F(Meters, ClickingTheScaleCyclesDinRtwBbc)
         EXPECT_EQ(scale->pos(), QPoint(-1, 0)) << "one pixel outside the panel";
     }
     EXPECT_EQ(form->Panel4->geometry(), QRect(719, 40, 24, 394));
-    EXPECT_EQ(form->MeterFactor, 1.56f) << "no influence on the arithmetic";
+    // The scale is a picture only: the same levels read as before.
+    Record(Constant(12910, 0));
+    ExpectMeters(28002, 2, 7862, 0);
+}
+
+// The arrow beside a list opens it; closed by Escape, the list leaves no tall empty field over the
+// meter or the scope, and the next click on the arrow opens it again.
+TEST_F(Meters, EscapeClosesAListAndTheNextArrowClickOpensIt)
+{
+    form->show();
+    struct Case {
+        platform::widgets::PictureButton* arrow;
+        QComboBox* list;
+        int openHeight;
+    };
+    for (const Case& c : {Case{form->btnCalibration, form->CalibrationCombo, 124},
+                          Case{form->btnDisplay, form->DisplayCombo, 108}}) {
+        SCOPED_TRACE(c.list->toolTip().toStdString());
+        c.arrow->Click();
+        EXPECT_EQ(c.list->height(), c.openHeight);
+        ASSERT_TRUE(c.list->view()->isVisible());
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(c.list->view(), &escape);
+        EXPECT_FALSE(c.list->view()->isVisible());
+        EXPECT_EQ(c.list->height(), 24);
+        c.arrow->Click();
+        EXPECT_EQ(c.list->height(), c.openHeight);
+        EXPECT_TRUE(c.list->view()->isVisible()) << "one click opens the list again";
+        c.list->hidePopup();
+    }
 }
 
 TEST(MeterScales, DrawTheOverloadBandAndTheRedMarks)

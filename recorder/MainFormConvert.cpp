@@ -51,8 +51,11 @@ void TForm1::btnSelectDestClick()
 
 void TForm1::btnSelectDestFormatClick()
 {
-    if (deAudioConvertor1->FormatOut().ChooseFormat("Select output format"))
+    if (deAudioConvertor1->FormatOut().ChooseFormat("Select output format")) {
         edDestFormat->setText(QString::fromStdString(deAudioConvertor1->FormatOut().Description()));
+        // A description longer than the field shows its start: the codec's name.
+        edDestFormat->setCursorPosition(0);
+    }
     Label3->show();
 }
 

@@ -202,6 +202,9 @@ TEST_F(Conversion, AnMp3DestinationInCapitalsTakesTheEncodersFramesAlone)
     form.btnSelectDestFormat->Click();
     EXPECT_EQ(title, "Select output format");
     EXPECT_EQ(form.edDestFormat->text(), "MPEG Layer-3: 128 kBit/s, 44.100 kHz, Stereo");
+    ASSERT_GT(form.edDestFormat->fontMetrics().horizontalAdvance(form.edDestFormat->text()),
+              form.edDestFormat->width());
+    EXPECT_EQ(form.edDestFormat->cursorPosition(), 0) << "too long for the field: its start shows";
     EXPECT_TRUE(form.Label3->isVisible());
 
     form.btnStart->Click();

@@ -379,6 +379,7 @@ void TForm1::btnPlayClick()
                 PlayConvert->Open();
                 FPlayData.reset(FPlayReader->CreateSubStream(0));
                 playDataEnded_ = false;
+                playProgress_.Restart();
                 deAudioOut->Open();
                 apPlayback->setMaximum(static_cast<int>(FPlayData->Size()));
                 apPlayback->setValue(0);
@@ -421,13 +422,15 @@ void TForm1::FeedNextBuffer()
         PlayConvert->ConvertEnd();
         deAudioOut->SendHeldBlocks();
     }
+    playProgress_.ChunkHandedOn(FPlayData->Position());
 }
 
-void TForm1::deAudioOutAudioPlayed(QObject*, const void*, std::int32_t)
+void TForm1::deAudioOutAudioPlayed(QObject*, const void*, std::int32_t size)
 {
     if (!FPlayData)
         return;
-    apPlayback->setValue(static_cast<int>(FPlayData->Position()));
+    // The bar follows the sound, not the blocks queued ahead of it.
+    apPlayback->setValue(static_cast<int>(playProgress_.Played(size)));
     if (FPlayData->Position() < FPlayData->Size())
         FeedNextBuffer();
     else if (deAudioOut->QueuedBuffers() == 0)

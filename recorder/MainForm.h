@@ -16,6 +16,7 @@
 #include "recorder/ConversionDialogs.h"
 #include "recorder/ConversionFiles.h"
 #include "recorder/OverlayCapture.h"
+#include "recorder/PlaybackProgress.h"
 #include "recorder/RecorderMode.h"
 #include "recorder/ScopeOverlay.h"
 #include "recorder/TransportButtons.h"
@@ -278,6 +279,8 @@ private:
     std::unique_ptr<TdeSubStream> FPlayData;
     std::vector<std::uint8_t> playChunk_;  // reused by FeedNextBuffer
     bool playDataEnded_ = false;           // the end of the data has been handed on
+    PlaybackProgress playProgress_;
+    bool levelsFileReported_ = false;  // the monitoring file's loss has been reported
     bool closingDevice_ = false;
     std::vector<std::pair<TransportPicture, platform::widgets::PictureButton*>> transport_;
 

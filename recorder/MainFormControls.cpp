@@ -380,6 +380,9 @@ void TForm1::CreateComponents()
     PlayConvert->SetFormatIn(stereo48k);
     PlayConvert->SetFormatOut(stereo48k);
     PlayConvert->SetRequestRealTime(false);
+    // Counts what goes to the output, so that the progress bar can follow what it has played.
+    PlayConvert->SetOnAudioConverted(
+        [this](QObject*, const void*, std::int32_t size, bool&) { playProgress_.Produced(size); });
 
     deAudioOut = new TdeAudioOut(this);
     deAudioOut->SetAudioSource(PlayConvert);

@@ -347,6 +347,7 @@ TEST_F(RecorderWindow, PlayingShowsThePositionAndEndsByItself)
     EXPECT_EQ(Writes(), 17);
     EXPECT_EQ(form.deAudioOut->Format().SamplesPerSec(), 44100u);
     EXPECT_EQ(form.apPlayback->maximum(), 2116800);
+    EXPECT_EQ(form.apPlayback->value(), 0) << "nothing played yet";
     EXPECT_EQ(form.TopPicture(160), form.btnpausePlay);
     EXPECT_EQ(form.TopPicture(80), form.btnRecordDim);
     EXPECT_EQ(form.TopPicture(120), form.btnHalt);
@@ -356,6 +357,14 @@ TEST_F(RecorderWindow, PlayingShowsThePositionAndEndsByItself)
     EXPECT_EQ(form.edStatus->text(), "paused");
     form.btnpausePlay->Click();
     EXPECT_FALSE(form.deAudioOut->Paused());
+
+    // The bar follows the blocks played, not the seventeen queued ahead of the sound.
+    ASSERT_TRUE(service.CompleteOutput());
+    Drain();
+    EXPECT_EQ(form.apPlayback->value(), 29400);
+    ASSERT_TRUE(service.CompleteOutput());
+    Drain();
+    EXPECT_EQ(form.apPlayback->value(), 2 * 29400);
 
     PlayToTheEnd();
     EXPECT_EQ(form.Mode(), rmStopped);

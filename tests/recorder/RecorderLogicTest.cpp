@@ -3,6 +3,7 @@
 
 #include "platform/system/Exception.h"
 #include "recorder/BufferSizes.h"
+#include "recorder/PlaybackProgress.h"
 #include "recorder/RecorderStatus.h"
 #include "recorder/RecordingFiles.h"
 #include "recorder/TransportButtons.h"
@@ -257,4 +258,28 @@ TEST(RecordingFiles, RecordingsGoToTheProgramFolderOrTheMusicFolder)
     qputenv("HOME", home);
     if (!configHome.isNull())
         qputenv("XDG_CONFIG_HOME", configHome);
+}
+
+// The bar's position is that of the last chunk whose output has been played whole, whatever the
+// converter makes of the chunks: a codec that holds the first chunk back, a block that covers
+// part of a chunk, empty chunks at the end.
+TEST(PlaybackProgress, FollowsThePlayedBytesBackToTheirChunks)
+{
+    PlaybackProgress progress;
+    progress.Restart();
+    progress.ChunkHandedOn(1000);  // held back by the codec: nothing produced
+    progress.Produced(1500);       // the first chunk's output and half of the second's
+    progress.ChunkHandedOn(2000);
+    progress.Produced(500);
+    progress.ChunkHandedOn(3000);
+    progress.ChunkHandedOn(3000);  // nothing left to read
+    EXPECT_EQ(progress.Played(1000), 1000) << "a chunk that gave nothing is heard with what follows";
+    EXPECT_EQ(progress.Played(499), 1000);
+    EXPECT_EQ(progress.Played(1), 2000);
+    EXPECT_EQ(progress.Played(500), 3000);
+
+    progress.Restart();
+    progress.Produced(100);
+    progress.ChunkHandedOn(100);
+    EXPECT_EQ(progress.Played(50), 0) << "a new playback starts from nothing";
 }

@@ -10,6 +10,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/ExternalTools.h"
 #include "tests/support/Loopback.h"
+#include "tests/support/MessageBoxLog.h"
 #include "tests/support/SoundServer.h"
 #include "tests/support/TestFiles.h"
 
@@ -21,9 +22,11 @@
 #include <QProcess>
 #include <QtEndian>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using testsupport::LoopbackPlayer;
@@ -216,6 +219,35 @@ TEST_F(RecorderSound, LosingTheServerEndsTheRecordingWithACompleteFile)
     EXPECT_GE(pcm.size(), OneSecondBytes);
     EXPECT_EQ(SoxiSamples(window.FileName()), pcm.size() / 4);
     form.reset();
+}
+
+// A termination signal (a logout, Ctrl+C) during a recording, while a message box waits for a
+// click: the box closes, the recording is completed and the program ends within a second.
+TEST_F(RecorderSound, ATerminationSignalCompletesTheRecordingWhileAMessageBoxIsOpen)
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    testsupport::LogMessageBoxes(environment);
+    program.setProcessEnvironment(environment);
+    program.start(RECORD_HELPER, {dir.File("program"), "A message that waits for a click."});
+    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(RunEventsUntil([&] { return program.canReadLine(); }, 15s));
+    const QString file = QString::fromLocal8Bit(program.readLine()).trimmed();
+    QByteArray log;
+    ASSERT_TRUE(testsupport::WaitForMessageBox(program, 15s, log)) << log.toStdString();
+    ASSERT_TRUE(
+        RunEventsUntil([&] { return QFile(file).size() >= 44 + 3 * OneSecondBytes / 2; }, 15s));
+
+    QElapsedTimer ending;
+    ending.start();
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(5000));
+    EXPECT_LT(ending.elapsed(), 1000);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    const QByteArray pcm = CompletePcm(file);
+    EXPECT_GE(pcm.size(), 3 * OneSecondBytes / 2);
+    EXPECT_EQ(SoxiSamples(file), pcm.size() / 4);
 }
 
 // Killed during a recording (no chance to finish the file), the program leaves a WAV file that

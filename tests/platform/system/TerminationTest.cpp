@@ -2,6 +2,7 @@
 // waits for a click: each is started off screen without a sound server, which makes the recorder
 // and the analyser report an error in a box at start-up.
 
+#include "tests/support/MessageBoxLog.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 #include <ostream>
 #include <unistd.h>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 struct Case {
@@ -28,9 +31,6 @@ void PrintTo(const Case& c, std::ostream* out)
 {
     *out << QFileInfo(c.program).fileName().toStdString() << " SIG" << sigabbrev_np(c.signal);
 }
-
-// Qt's accessibility log names every message box that is shown; the test waits for it.
-constexpr char MessageBoxShown[] = "obj=QMessageBox";
 
 class Termination : public testing::TestWithParam<Case> {};
 
@@ -56,21 +56,14 @@ TEST_P(Termination, EndsWithinASecondAlsoWhileAMessageBoxIsOpen)
     environment.insert("PULSE_SERVER", "unix:" + dir.File("no-sound-server"));
     environment.insert("XDG_RUNTIME_DIR", dir.File(""));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("QT_LOGGING_RULES", "qt.accessibility.cache.debug=true");
+    testsupport::LogMessageBoxes(environment);
     program.setProcessEnvironment(environment);
     program.start(ProgramAlone(dir, c.program), {});
     ASSERT_TRUE(program.waitForStarted());
 
-    QByteArray log;
-    QElapsedTimer waited;
-    waited.start();
     if (c.showsABox) {
-        while (!log.contains(MessageBoxShown) && waited.elapsed() < 30000
-               && program.state() == QProcess::Running) {
-            program.waitForReadyRead(100);
-            log += program.readAllStandardError();
-        }
-        ASSERT_TRUE(log.contains(MessageBoxShown)) << log.toStdString();
+        QByteArray log;
+        ASSERT_TRUE(testsupport::WaitForMessageBox(program, 30s, log)) << log.toStdString();
     } else {
         EXPECT_FALSE(program.waitForFinished(1000)) << "the program runs until the signal";
     }

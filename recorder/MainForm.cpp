@@ -44,11 +44,12 @@ private:
     std::exception_ptr failure_;
 };
 
-TForm1::Services TForm1::Services::System()
+TForm1::Services TForm1::Services::System(const QString& programFolder)
 {
     Services services;
     services.now = [] { return QDateTime::currentDateTime(); };
-    services.programFolder = QCoreApplication::applicationDirPath();
+    services.programFolder =
+        programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
     services.startProgram = [folder = services.programFolder](const QString& program) {
         // A program that is ending (a signal came while start-up showed a message) starts none.
         if (!platform::Application::TerminationRequested())

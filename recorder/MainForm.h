@@ -66,8 +66,9 @@ public:
         // The program's own folder: recordings go there when it can be written.
         QString programFolder;
 
-        // The real ones: the clock, the executable's folder, the save dialog.
-        static Services System();
+        // The real ones: the clock, the save dialog, and the program's folder, from which the
+        // companions start (the executable's folder unless given).
+        static Services System(const QString& programFolder = {});
     };
 
     explicit TForm1(Services services = Services::System(), QWidget* parent = nullptr);

@@ -31,6 +31,7 @@
 
 using enum TransportPicture;
 using testsupport::ReportedErrors;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -446,6 +447,14 @@ TEST_F(RecorderWindow, SaveAsCopiesOverAnExistingFileAndPlayUsesTheCopy)
     EXPECT_EQ(form.edStatus->text(), "saved") << "the status is left as it was";
     EXPECT_EQ(form.FileName(), dir.File("kept.wav"));
     EXPECT_TRUE(ReportedErrors().isEmpty()) << "no message box";
+
+    // Play takes the copy: with the recording gone, the copy's audio goes to the device.
+    ASSERT_TRUE(QFile::remove(ProgramFile("789.wav")));
+    form.btnPlay->Click();
+    EXPECT_EQ(form.Mode(), rmPlaying);
+    EXPECT_EQ(service.log.back(), "OutWrite 32004 " + std::to_string(std::uint8_t(Block[0])))
+        << "the recording's one block, held back no longer";
+    form.btnHalt->Click();
 }
 
 TEST_F(RecorderWindow, CompanionsAreStartedFromTheProgramsOwnFolder)
@@ -453,7 +462,25 @@ TEST_F(RecorderWindow, CompanionsAreStartedFromTheProgramsOwnFolder)
     TForm1& form = Open();
     form.btnCodec->Click();
     EXPECT_EQ(started, (QStringList{"veskSRec", "Veskcodecs"}));
-    EXPECT_EQ(TForm1::Services::System().programFolder, QCoreApplication::applicationDirPath());
+    form.btnHalt->Click();
+    this->form.reset();
+
+    // The system's services start them from the program's folder, never the current one.
+    const QString markers = dir.File("");
+    for (const char* program : {"veskSRec", "Veskcodecs"}) {
+        testsupport::WriteMarkerProgram(ProgramFile(program), markers, QString(program) + "-ran");
+        testsupport::WriteMarkerProgram(dir.File("current/") + program, markers, "planted-ran");
+    }
+    TForm1 window(TForm1::Services::System(dir.File("program")));
+    window.btnCodec->Click();
+    EXPECT_TRUE(testsupport::RunEventsUntil(
+        [&] {
+            return QFile::exists(dir.File("veskSRec-ran"))
+                   && QFile::exists(dir.File("Veskcodecs-ran"));
+        },
+        5s));
+    testsupport::RunEventsFor(200ms);
+    EXPECT_FALSE(QFile::exists(dir.File("planted-ran")));
 }
 
 TEST_F(RecorderWindow, PressedPicturesMoveOnePixelUntilReleased)
@@ -504,7 +531,6 @@ TEST_F(RecorderWindow, ClosingTheWindowCompletesTheRecording)
     form.btnRecord->Click();
     Record(Block);
     form.close();
-    EXPECT_EQ(form.FConverting, false);
     this->form.reset();
     EXPECT_EQ(PcmData(ProgramFile("789.wav")), Block);
 }

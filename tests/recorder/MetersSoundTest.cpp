@@ -2,6 +2,7 @@
 // the format dialog: the file carries that format, and the meters still read the input's PCM.
 
 #include "recorder/MainForm.h"
+#include "recorder/MeterCalibration.h"
 #include "tests/recorder/FormatDialogAnswer.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ExternalTools.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <vector>
 
 using namespace std::chrono_literals;
 using testsupport::RunEventsUntil;
@@ -36,6 +38,9 @@ TEST(MetersSound, AnMp3RecordingIsWrittenWhileTheMetersMove)
         window.btnSelectFormat->Click();
         EXPECT_EQ(window.AudioCombo->currentText(), "MPEG Layer-3: 128 kBit/s, 44.100 kHz, Stereo");
 
+        // "0 db/test": full scale reads 26214, clear of the overload zone, so that the tone's
+        // reading is a value of the scale, not its clamped end.
+        window.ppmSlider->setValue(0);
         window.btnRecord->Click();
         ASSERT_EQ(window.Mode(), rmCapturing);
         EXPECT_EQ(window.deAudioIn->Format().FormatTag(), 1) << "the input stays PCM";
@@ -47,24 +52,34 @@ TEST(MetersSound, AnMp3RecordingIsWrittenWhileTheMetersMove)
         const testsupport::LoopbackSignal signal(3);
         testsupport::LoopbackPlayer player(signal.Bytes());
         player.Start();
-        int loudest = window.PPMmeterL->minimum();
+        // The left meter's reading while the tone sounds, sampled as the window shows it.
+        std::vector<int> toneReadings;
         int overload = 0;
         ASSERT_TRUE(RunEventsUntil(
             [&] {
-                loudest = std::max(loudest, window.PPMmeterL->value());
+                if (window.PPMmeterL->value() > 5000)
+                    toneReadings.push_back(window.PPMmeterL->value());
                 overload = std::max(overload, window.PPMmeterLpeak->value());
                 return player.finished;
             },
             15s))
-            << "played " << player.position << " of " << player.bytes.size() << ", loudest "
-            << loudest << ", written "
+            << "played " << player.position << " of " << player.bytes.size() << ", written "
             << (window.RecordWriter() ? window.RecordWriter()->BytesWritten() : -1);
         const QString file = window.FileName();
         window.btnHalt->Click();
 
-        // 16384 lies above the overload start at the start-up calibration.
-        EXPECT_EQ(loudest, 32767);
-        EXPECT_EQ(overload, 4767);
+        // The server resamples the input to 44.1 kHz, which moves the tone's peak sample by a few
+        // units (and rings where the tone starts): its typical reading lies within 1 % of the
+        // scale of where -6 dBFS reads.
+        ASSERT_GT(toneReadings.size(), 100u);
+        std::nth_element(toneReadings.begin(), toneReadings.begin() + toneReadings.size() / 2,
+                         toneReadings.end());
+        const int typical = toneReadings[toneReadings.size() / 2];
+        EXPECT_NEAR(
+            typical,
+            meters::Position(testsupport::LoopbackSignal::ToneAmplitude, meters::ForSlider(0)),
+            328);
+        EXPECT_EQ(overload, 0);
         const testsupport::ProbedAudio probed = testsupport::ProbeAudio(file);
         EXPECT_EQ(probed.formatTag, 0x55);
         EXPECT_EQ(probed.codecName, "mp3");

@@ -41,6 +41,12 @@ void WriteFile(const QString& path, const QByteArray& bytes)
     EXPECT_EQ(file.write(bytes), bytes.size());
 }
 
+void WriteMarkerProgram(const QString& path, const QString& markers, const QString& name)
+{
+    WriteFile(path, QString("#!/bin/sh\ntouch '%1/%2'\n").arg(markers, name).toUtf8());
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+}
+
 QByteArray SinePcm16(int sampleRate, int channels, std::int64_t frames, double frequency)
 {
     QByteArray pcm(frames * channels * 2, Qt::Uninitialized);

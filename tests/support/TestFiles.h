@@ -21,6 +21,8 @@ private:
 
 QByteArray ReadFile(const QString& path);
 void WriteFile(const QString& path, const QByteArray& bytes);
+// Writes a program (a shell script) that, when run, leaves an empty file `name` in `markers`.
+void WriteMarkerProgram(const QString& path, const QString& markers, const QString& name);
 
 // Interleaved 16-bit little-endian PCM: a sine of the given frequency, a different one per channel
 // (frequency * (channel + 1)), at about half of full scale.

@@ -12,17 +12,6 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-
-// A program that leaves a marker file named after itself in `markers`.
-void WriteMarkerProgram(const QString& path, const QString& markers, const QString& name)
-{
-    testsupport::WriteFile(path, QString("#!/bin/sh\ntouch '%1/%2'\n").arg(markers, name).toUtf8());
-    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
-}
-
-}  // namespace
-
 // Only the program in the given folder runs; a file of that name in the current directory, or
 // on the search path, never does.
 TEST(ProgramStart, RunsTheProgramOfTheGivenFolderOnly)
@@ -31,8 +20,8 @@ TEST(ProgramStart, RunsTheProgramOfTheGivenFolderOnly)
     QDir().mkpath(dir.File("program"));
     QDir().mkpath(dir.File("current"));
     const QString markers = dir.File("");
-    WriteMarkerProgram(dir.File("program/companion"), markers, "from-program-folder");
-    WriteMarkerProgram(dir.File("current/planted"), markers, "from-current-directory");
+    testsupport::WriteMarkerProgram(dir.File("program/companion"), markers, "from-program-folder");
+    testsupport::WriteMarkerProgram(dir.File("current/planted"), markers, "from-current-directory");
 
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.File("current")));

@@ -2,6 +2,7 @@
 
 #include "deaudio/TdeAudioDevice.h"
 #include "platform/system/Application.h"
+#include "platform/system/Exception.h"
 #include "platform/system/FileCopy.h"
 #include "platform/system/ProgramStart.h"
 #include "recorder/BufferSizes.h"
@@ -467,10 +468,15 @@ void TForm1::StopPlaybackSteps(StopSteps& steps)
 
 void TForm1::btnSaveClick()
 {
+    // A recording is copied complete: save as first ends it, as the stop picture does.
+    if (FMode == rmCapturing && LevelsOnly == 0)
+        btnStopOldClick();
     const QString title = "save " + QFileInfo(FFileName).fileName() + " as a new file";
     const std::optional<QString> chosen = services_.saveDialog(this, title, FFileName);
     if (!chosen)
         return;
+    if (recording::IsLevelsFile(*chosen))
+        throw platform::Exception(recording::LevelsFileRefusal(*chosen).toStdString());
     if (platform::CopyFileReplacing(FFileName, *chosen)) {
         Label3A->setText(*chosen);
         SetStatus("saved", status::Grey);

@@ -8,6 +8,25 @@
 
 namespace recording {
 
+bool IsLevelsFile(const QString& path)
+{
+    // The folders are compared as they really are (links and "..", resolved), the names as given.
+    const auto where = [](const QString& file) {
+        const QFileInfo info(file);
+        const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+        return folder.isEmpty() ? QString() : QDir(folder).filePath(info.fileName());
+    };
+    const QString levels = where(LevelsFileName);
+    return !levels.isEmpty() && where(path) == levels;
+}
+
+QString LevelsFileRefusal(const QString& path)
+{
+    return QString("Cannot save as %1: level monitoring rewrites that file. Please choose another "
+                   "name.")
+        .arg(path);
+}
+
 bool IsPlayable(const QString& fileName)
 {
     return fileName != LevelsFileName && QFileInfo::exists(fileName);

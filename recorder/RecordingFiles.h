@@ -13,6 +13,13 @@ namespace recording {
 // The file that level monitoring rewrites, in the current directory.
 inline const QString LevelsFileName = QStringLiteral("levels.wav");
 
+// Whether `path` names the file that monitoring rewrites (the current directory's "levels.wav"),
+// however it is written: a copy saved there would be emptied at the next start.
+bool IsLevelsFile(const QString& path);
+
+// The message of save as refused on the monitoring file.
+QString LevelsFileRefusal(const QString& path);
+
 // A file can be played (and saved, and converted) when it exists and its name is not exactly
 // "levels.wav"; a path that ends in it is playable.
 bool IsPlayable(const QString& fileName);

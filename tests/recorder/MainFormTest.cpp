@@ -7,6 +7,7 @@
 #include "deaudio/TdeRIFFAudioWriter.h"
 #include "platform/codecs/WaveFormatRecord.h"
 #include "platform/system/FileStream.h"
+#include "recorder/RecordingFiles.h"
 #include "tests/deaudio/CodecFormats.h"
 #include "tests/deaudio/TestFormats.h"
 #include "tests/support/ErrorOf.h"
@@ -533,4 +534,29 @@ TEST_F(RecorderWindow, ClosingTheWindowCompletesTheRecording)
     form.close();
     this->form.reset();
     EXPECT_EQ(PcmData(ProgramFile("789.wav")), Block);
+}
+
+// Save as chooses the file that monitoring rewrites: refused, since the copy would be emptied at
+// the next start of monitoring.
+TEST_F(RecorderWindow, SaveAsRefusesTheMonitoringFile)
+{
+    TForm1& form = Open();
+    form.btnRecord->Click();
+    Record(Block);
+    form.btnHalt->Click();
+    const QByteArray levels = testsupport::ReadFile(dir.File("current/levels.wav"));
+    QDir().mkpath(dir.File("current/sub"));
+    for (const QString& name :
+         {dir.File("current/levels.wav"), dir.File("current/sub/../levels.wav")}) {
+        SCOPED_TRACE(name.toStdString());
+        answer = name;
+        EXPECT_EQ(testsupport::ErrorOf([&] { form.btnSaveClick(); }),
+                  recording::LevelsFileRefusal(name).toStdString());
+        EXPECT_EQ(testsupport::ReadFile(dir.File("current/levels.wav")), levels);
+        EXPECT_EQ(form.FileName(), ProgramFile("789.wav"));
+        EXPECT_EQ(form.edStatus->text(), "stopped");
+    }
+    answer = dir.File("current/levels2.wav");
+    form.btnSave->Click();
+    EXPECT_EQ(form.FileName(), dir.File("current/levels2.wav")) << "a name beside it is fine";
 }

@@ -25,6 +25,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -85,6 +86,9 @@ protected:
         TForm1::Services services = TForm1::Services::System();
         services.programFolder = dir.File("program");
         services.startProgram = [](const QString&) {};
+        services.saveDialog = [this](QWidget*, const QString&, const QString&) {
+            return saveAnswer;
+        };
         form = std::make_unique<TForm1>(services);
         return *form;
     }
@@ -95,6 +99,7 @@ protected:
 
     testsupport::TestDir dir;
     QString previousDirectory;
+    std::optional<QString> saveAnswer;  // the save dialog's answer
     std::unique_ptr<TForm1> form;
 };
 
@@ -219,6 +224,35 @@ TEST_F(RecorderSound, LosingTheServerEndsTheRecordingWithACompleteFile)
     EXPECT_GE(pcm.size(), OneSecondBytes);
     EXPECT_EQ(SoxiSamples(window.FileName()), pcm.size() / 4);
     form.reset();
+}
+
+// Save as during a recording (the picture stays offered from the take before) first ends the
+// recording as the stop picture does: the copy holds the whole take, complete, and the window
+// goes on with the copy.
+TEST_F(RecorderSound, SaveAsDuringARecordingCopiesTheWholeTake)
+{
+    TForm1& window = Open();
+    window.btnRecord->Click();
+    ASSERT_TRUE(RunEventsUntil([&] { return Written(1); }, 5s));
+    window.btnHalt->Click();
+    window.btnRecord->Click();
+    ASSERT_EQ(window.TopPicture(200), window.btnSave) << "offered while recording";
+    ASSERT_TRUE(RunEventsUntil([&] { return Written(3 * OneSecondBytes / 2); }, 10s));
+    const QString recording = window.FileName();
+
+    saveAnswer = dir.File("copy.wav");
+    window.btnSave->Click();
+    EXPECT_EQ(window.Mode(), rmStopped);
+    EXPECT_EQ(window.FileName(), *saveAnswer);
+    EXPECT_EQ(window.Label3A->text(), *saveAnswer);
+    EXPECT_EQ(window.edStatus->text(), "saved");
+    RunEventsFor(500ms);
+    const QByteArray take = CompletePcm(recording);
+    EXPECT_GE(take.size(), 3 * OneSecondBytes / 2);
+    EXPECT_EQ(testsupport::ReadFile(*saveAnswer), testsupport::ReadFile(recording))
+        << "the copy is as long as the recording";
+    EXPECT_EQ(SoxiSamples(*saveAnswer), take.size() / 4);
+    EXPECT_TRUE(testsupport::TakeEventErrors().empty());
 }
 
 // A termination signal (a logout, Ctrl+C) during a recording, while a message box waits for a

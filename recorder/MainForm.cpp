@@ -12,12 +12,14 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QScopedValueRollback>
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 using platform::widgets::PictureButton;
 
@@ -210,6 +212,11 @@ void TForm1::btnStopOldClick()
         StopRecording();
     else if (FMode == rmPlaying)
         StopPlayback();
+    ShowStopped();
+}
+
+void TForm1::ShowStopped()
+{
     apPlayback->setValue(0);
     if (LevelsOnly == 0)
         Label3A->setText(FFileName);
@@ -264,6 +271,7 @@ void TForm1::btnRecordClick()
     deAudioIn->SetBufferSize(
         CaptureBufferSize(deAudioIn->Format().AvgBytesPerSec(), BufferDivisor));
     const QDateTime now = services_.now();
+    fileBeforeCapture_ = FFileName;
     const QString folder = LevelsOnly == 1 ? QString() : recording::Folder(services_.programFolder);
     const QString baseName = recording::BaseName(now.time());
     FFileName =
@@ -272,19 +280,18 @@ void TForm1::btnRecordClick()
         RecordConvert->SetFormatIn(deAudioIn->Format());
         RecordConvert->Open();
         if (LevelsOnly == 1) {
-            FFileStream = std::make_unique<platform::FileStream>(
-                FFileName, platform::FileStream::Mode::Create);
+            StartLevelsFile();
         } else {
             FFileStream = recording::CreateFile(folder, baseName);
             FFileName = FFileStream->FileName();
+            StartWriter();
         }
-        FRecordWriter = std::make_unique<TdeRIFFAudioWriter>(*FFileStream);
-        FRecordWriter->SetFormat(RecordConvert->FormatOut());
         deAudioControlSource->SetAudioSource(deAudioIn);
         deAudioIn->Open();
         FMode = rmCapturing;
     } catch (...) {
-        StopRecordingQuietly();
+        // A recording that never started leaves no empty file behind to be offered for playing.
+        StopRecordingQuietly(EmptyRecording::Remove);
         UpdateButtons();
         throw;
     }
@@ -294,19 +301,77 @@ void TForm1::btnRecordClick()
     UpdateStatus();
 }
 
+void TForm1::StartWriter()
+{
+    FRecordWriter = std::make_unique<TdeRIFFAudioWriter>(*FFileStream);
+    FRecordWriter->SetFormat(RecordConvert->FormatOut());
+}
+
+void TForm1::StartLevelsFile()
+{
+    try {
+        FFileStream =
+            std::make_unique<platform::FileStream>(FFileName, platform::FileStream::Mode::Create);
+        StartWriter();
+    } catch (const std::exception& error) {
+        LevelsFileLost(error);
+    }
+}
+
+void TForm1::LevelsFileLost(const std::exception& error)
+{
+    FRecordWriter.reset();
+    FFileStream.reset();
+    if (std::exchange(levelsFileReported_, true))
+        return;
+    // Reported from the event loop: a start or a device report is under way here, and a message
+    // box would run the loop inside it.
+    const std::string message =
+        std::string(error.what()) + "\n" + recording::MonitoringWithoutFileNote().toStdString();
+    QMetaObject::invokeMethod(
+        this, [message] { platform::Application::ReportException(platform::Exception(message)); },
+        Qt::QueuedConnection);
+}
+
 void TForm1::RecordConvertAudioConverted(QObject*, const void* data, std::int32_t size, bool&)
 {
     if (!FRecordWriter)
         return;
+    // Monitoring starts its file afresh, as every monitoring run does, before it would hold more
+    // than ten minutes; a recording goes on in its one file.
+    if (LevelsOnly == 1 && FRecordWriter->BytesWritten() > 0
+        && FRecordWriter->BytesWritten() + size
+               > recording::LevelsFileLimit(RecordConvert->FormatOut().AvgBytesPerSec())) {
+        FRecordWriter.reset();
+        FFileStream.reset();
+        StartLevelsFile();
+        if (!FRecordWriter)
+            return;
+    }
     try {
         FRecordWriter->WriteAudio(data, size);
-    } catch (...) {
-        // The file stays complete up to the last block written; the recording ends there
-        // instead of failing again with every block.
-        FRecordWriter.reset();
-        StopRecordingQuietly();
-        throw;
+    } catch (const std::exception& error) {
+        if (LevelsOnly == 1)
+            LevelsFileLost(error);
+        else
+            EndRecordingAfterWriteError(error);
     }
+}
+
+void TForm1::EndRecordingAfterWriteError(const std::exception& error)
+{
+    // The writer has taken the failed block back, so freeing it leaves the file complete up to
+    // the block before; the recording ends there, as the stop picture ends it, instead of failing
+    // again with every block, and the window offers the file.
+    const QString recording = FFileName;
+    FRecordWriter.reset();
+    tmStatusBar->stop();
+    StopRecordingQuietly(EmptyRecording::Remove);
+    if (FFileName != recording)
+        throw platform::Exception(error.what());  // nothing had been recorded
+    ShowStopped();
+    throw platform::Exception(std::string(error.what()) + "\n"
+                              + recording::RecordingLeftNote(FFileName).toStdString());
 }
 
 void TForm1::CloseInput()
@@ -340,13 +405,13 @@ void TForm1::StopRecording()
     steps.RaiseFailure();
 }
 
-void TForm1::StopRecordingQuietly()
+void TForm1::StopRecordingQuietly(EmptyRecording empty)
 {
     StopSteps steps;
-    StopRecordingSteps(steps);
+    StopRecordingSteps(steps, empty);
 }
 
-void TForm1::StopRecordingSteps(StopSteps& steps)
+void TForm1::StopRecordingSteps(StopSteps& steps, EmptyRecording empty)
 {
     // What the codecs still hold (an encoder's last frame and delay) belongs to the recording.
     steps.Run([this] {
@@ -357,7 +422,12 @@ void TForm1::StopRecordingSteps(StopSteps& steps)
     steps.Run([this] { CloseInput(); });
     // Freeing the writer writes the final sizes.
     FRecordWriter.reset();
+    // Only a recording's file is created here (monitoring's is rewritten, never new).
+    const bool removeFile = empty == EmptyRecording::Remove && LevelsOnly == 0 && FFileStream
+                            && FFileStream->Size() == 0;
     FFileStream.reset();
+    if (removeFile && QFile::remove(FFileName))
+        FFileName = fileBeforeCapture_;
     FMode = rmStopped;
     UpdateButtons();
     UpdateStatus();

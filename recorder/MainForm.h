@@ -253,9 +253,20 @@ private:
     void ConnectMeters();
 
     void SetStatus(const QString& text, const QColor& colour);
+    // The stop picture's last steps: progress at 0, "last save" naming a recording, "stopped".
+    void ShowStopped();
     void SetStatusText(const QString& text);
     void SetStatusColour(const QColor& colour);
     void EmptyConversionFields();
+    // The capture's file. StartWriter puts a RIFF writer of the recording format on FFileStream.
+    // StartLevelsFile creates "levels.wav" afresh with its writer; when it cannot, monitoring goes
+    // on without a file (meters and scope need none), and LevelsFileLost reports that once.
+    void StartWriter();
+    void StartLevelsFile();
+    void LevelsFileLost(const std::exception& error);
+    // A block of a recording could not be written (a full disk): the recording ends with a
+    // complete file, which the window offers, and the error names it.
+    [[noreturn]] void EndRecordingAfterWriteError(const std::exception& error);
     // Closes a device as the window's own step, so that its close is not taken for a loss.
     void CloseInput();
     void CloseOutput();
@@ -265,14 +276,18 @@ private:
     // The stops' steps. The quiet stops drop the stop's own errors: after a failed start or
     // write, whose error is the one reported, and when the window goes.
     class StopSteps;
-    void StopRecordingSteps(StopSteps& steps);
-    void StopRecordingQuietly();
+    // After a failure, a recording that holds nothing at all is removed rather than offered (it
+    // would not play), and the window's file is again the one it had before the capture.
+    enum class EmptyRecording { Keep, Remove };
+    void StopRecordingSteps(StopSteps& steps, EmptyRecording empty = EmptyRecording::Keep);
+    void StopRecordingQuietly(EmptyRecording empty = EmptyRecording::Keep);
     void StopPlaybackSteps(StopSteps& steps);
     void StopPlaybackQuietly();
 
     Services services_;
     TRecorderMode FMode = rmStopped;
     QString FFileName;
+    QString fileBeforeCapture_;  // FFileName before the running capture's start
     QDateTime FStartTime;
     std::unique_ptr<platform::FileStream> FFileStream;
     std::unique_ptr<TdeRIFFAudioWriter> FRecordWriter;

@@ -6,7 +6,16 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <limits>
+
 namespace recording {
+
+std::int64_t LevelsFileLimit(std::uint32_t avgBytesPerSec)
+{
+    if (avgBytesPerSec == 0)
+        return std::numeric_limits<std::int64_t>::max();
+    return std::int64_t{avgBytesPerSec} * LevelsFileSeconds;
+}
 
 bool IsLevelsFile(const QString& path)
 {
@@ -25,6 +34,16 @@ QString LevelsFileRefusal(const QString& path)
     return QString("Cannot save as %1: level monitoring rewrites that file. Please choose another "
                    "name.")
         .arg(path);
+}
+
+QString MonitoringWithoutFileNote()
+{
+    return QString("The levels are monitored without writing %1.").arg(LevelsFileName);
+}
+
+QString RecordingLeftNote(const QString& path)
+{
+    return QString("The recording %1 holds what was recorded before the error.").arg(path);
 }
 
 bool IsPlayable(const QString& fileName)

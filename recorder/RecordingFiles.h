@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTime>
 
+#include <cstdint>
 #include <memory>
 
 // Where the recorder's files go and what they are called.
@@ -13,12 +14,23 @@ namespace recording {
 // The file that level monitoring rewrites, in the current directory.
 inline const QString LevelsFileName = QStringLiteral("levels.wav");
 
+// Monitoring starts its file afresh whenever it holds this much audio, so that an open recorder
+// keeps at most ten minutes on disk and never reaches the size limit of a WAV file.
+constexpr int LevelsFileSeconds = 600;
+// The audio bytes "levels.wav" holds at most, at the recording format's byte rate; no limit for a
+// format that states no rate.
+std::int64_t LevelsFileLimit(std::uint32_t avgBytesPerSec);
+
 // Whether `path` names the file that monitoring rewrites (the current directory's "levels.wav"),
 // however it is written: a copy saved there would be emptied at the next start.
 bool IsLevelsFile(const QString& path);
 
 // The message of save as refused on the monitoring file.
 QString LevelsFileRefusal(const QString& path);
+// The second lines, after the error's own, when monitoring goes on without its file and when a
+// recording ends at an error.
+QString MonitoringWithoutFileNote();
+QString RecordingLeftNote(const QString& path);
 
 // A file can be played (and saved, and converted) when it exists and its name is not exactly
 // "levels.wav"; a path that ends in it is playable.

@@ -14,6 +14,7 @@
 #include "tests/support/ErrorOf.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ExternalTools.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ReportedErrors.h"
 #include "tests/support/RiffBytes.h"
 #include "tests/support/TestFiles.h"
@@ -32,9 +33,6 @@
 #include <QTimer>
 #include <QtEndian>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstring>
 
 using testsupport::ReadFile;
@@ -408,28 +406,6 @@ TEST_F(Conversion, AFileThatCannotBeConvertedCostsNoDestination)
     }
 }
 
-// A full disk, as the process sees it: writes past a size limit fail.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
-
 TEST_F(Conversion, AFailedConversionLeavesACompleteFileAndNamesIt)
 {
     const QString source = dir.File("source.wav");
@@ -443,7 +419,7 @@ TEST_F(Conversion, AFailedConversionLeavesACompleteFileAndNamesIt)
         TForm1& form = Prepare(source, destination, Cd);
         std::string error;
         {
-            const FileSizeLimit limit(44 + 2 * Block + Block / 2);
+            const testsupport::FileSizeLimit limit(44 + 2 * Block + Block / 2);
             error = testsupport::ErrorOf([&] { form.btnStart->Click(); });
         }
         EXPECT_EQ(error, "Error writing audio file.\n"

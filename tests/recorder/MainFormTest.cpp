@@ -13,6 +13,7 @@
 #include "tests/support/ErrorOf.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ExternalTools.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ReportedErrors.h"
 #include "tests/support/RiffBytes.h"
 #include "tests/support/ScriptedMixerService.h"
@@ -559,4 +560,93 @@ TEST_F(RecorderWindow, SaveAsRefusesTheMonitoringFile)
     answer = dir.File("current/levels2.wav");
     form.btnSave->Click();
     EXPECT_EQ(form.FileName(), dir.File("current/levels2.wav")) << "a name beside it is fine";
+}
+
+// Monitoring left running for 10 minutes and 30 seconds keeps only the last part of it on disk;
+// a recording of the same length is never cut. An 8 kHz 8-bit mono format and buffers of one
+// second keep the test fast.
+TEST_F(RecorderWindow, MonitoringStartsItsFileAfreshEveryTenMinutes)
+{
+    constexpr int Seconds = 630;
+    const QByteArray second(8000, char(0x90));
+    TForm1& form = Open();
+    form.btnHalt->Click();
+    form.RecordConvert->SetFormatOut(testsupport::PcmFormat(1, 1, 8000, 8));
+    form.BufferDivisor = 1;
+
+    form.btnLevels->Click();
+    for (int i = 0; i < Seconds; ++i)
+        Record(second);
+    const testsupport::ProbedAudio levels = testsupport::ProbeAudio(dir.File("current/levels.wav"));
+    EXPECT_EQ(levels.samples, (Seconds - 600) * 8000) << "the last 30 seconds";
+    EXPECT_EQ(form.Mode(), rmCapturing);
+    form.btnHalt->Click();
+
+    form.btnRecord->Click();
+    for (int i = 0; i < Seconds; ++i)
+        Record(second);
+    form.btnHalt->Click();
+    EXPECT_EQ(testsupport::ProbeAudio(ProgramFile("789.wav")).samples, Seconds * 8000);
+    EXPECT_TRUE(ReportedErrors().isEmpty()) << ReportedErrors().join('\n').toStdString();
+}
+
+// The disk fills during a recording: the recording ends with a file complete up to its last
+// block, the message names it, and the window offers it like any stopped recording.
+TEST_F(RecorderWindow, AFullDiskEndsTheRecordingWithACompleteFileThatIsOffered)
+{
+    TForm1& form = Open();
+    form.btnRecord->Click();
+    const QString file = ProgramFile("789.wav");
+    Record(Block);
+    Record(Block);
+    {
+        const testsupport::FileSizeLimit limit(44 + 2 * Block.size() + Block.size() / 2);
+        Record(Block);
+    }
+    EXPECT_EQ(testsupport::TakeEventErrors(),
+              std::vector<std::string>{"Error writing audio file.\n"
+                                       + recording::RecordingLeftNote(file).toStdString()});
+    EXPECT_EQ(form.Mode(), rmStopped);
+    EXPECT_FALSE(form.deAudioIn->Active());
+    EXPECT_FALSE(form.tmStatusBar->isActive());
+    EXPECT_EQ(form.edStatus->text(), "stopped");
+    EXPECT_EQ(form.Label3A->text(), file) << "last save";
+    EXPECT_EQ(form.TopPicture(160), form.btnPlay);
+    EXPECT_EQ(form.TopPicture(200), form.btnSave);
+    EXPECT_EQ(form.TopPicture(280), form.btnStart);
+    EXPECT_EQ(PcmData(file), Block + Block);
+    EXPECT_EQ(testsupport::ProbeAudio(file).samples, 2 * 8001);
+    form.btnPlay->Click();
+    EXPECT_EQ(form.Mode(), rmPlaying);
+    form.btnHalt->Click();
+
+    // Full before the first block: nothing was recorded, no empty file is left, and the window
+    // offers the file it had before.
+    clock = clock.addSecs(1);
+    form.btnRecord->Click();
+    {
+        const testsupport::FileSizeLimit limit(10);
+        Record(Block);
+    }
+    EXPECT_EQ(testsupport::TakeEventErrors(),
+              std::vector<std::string>{"Error writing audio file."});
+    EXPECT_FALSE(QFile::exists(ProgramFile("7810.wav")));
+    EXPECT_EQ(form.Mode(), rmStopped);
+    EXPECT_EQ(form.FileName(), file);
+    EXPECT_EQ(form.TopPicture(160), form.btnPlay);
+}
+
+// A recording whose device cannot be opened leaves no empty WAV file to be offered.
+TEST_F(RecorderWindow, AFailedRecordingStartLeavesNoFile)
+{
+    TForm1& form = Open();
+    form.btnHalt->Click();
+    service.FailNext("InOpen", platform::mmresult::BadDeviceID);
+    EXPECT_EQ(testsupport::ErrorOf([&] { form.btnPreRecordClick(); }),
+              "Error opening audio device for input.\r\nBad device ID.");
+    EXPECT_EQ(form.Mode(), rmStopped);
+    EXPECT_TRUE(QDir(dir.File("program")).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(form.FileName(), "levels.wav") << "the file the window had";
+    EXPECT_EQ(form.TopPicture(160), form.btnPlayDim);
+    EXPECT_EQ(form.TopPicture(280), form.btnConvertDim);
 }

@@ -4,16 +4,18 @@
 #include "deaudio/TdeAudioDevice.h"
 #include "recorder/MainForm.h"
 #include "recorder/Pictures.h"
+#include "recorder/RecordingFiles.h"
 #include "tests/recorder/FormatDialogAnswer.h"
 #include "tests/recorder/ScriptedWindowTest.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ExternalTools.h"
+#include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/ReportedErrors.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -316,4 +318,31 @@ TEST_F(Meters, AMonoFormatHidesTheRightMeterWhoseOverloadBarStillMoves)
     testsupport::AnswerFormatDialog(title, "PCM", "48.000 kHz, 16 Bit, Stereo");
     form->btnSelectFormat->Click();
     EXPECT_TRUE(form->PPMmeterR->isVisibleTo(form.get()));
+}
+
+// A current folder that cannot be written: monitoring goes on without "levels.wav", the meters
+// move, and the message comes once, not at every start.
+class MonitoringWithoutItsFile : public testsupport::ScriptedWindowTest {};
+
+TEST_F(MonitoringWithoutItsFile, TheMetersMoveAndTheMessageComesOnce)
+{
+    const testsupport::ReadOnlyFolder readOnly(dir.File(""));
+    form = std::make_unique<TForm1>(Services());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->Mode(), rmCapturing);
+    EXPECT_EQ(form->edStatus->text(), "monitoring levels");
+    EXPECT_FALSE(QFile::exists(dir.File("levels.wav")));
+    ASSERT_TRUE(service.CompleteInput(Constant(12910, 0)));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->PPMmeterL->value(), 28002);
+    EXPECT_EQ(form->PPMmeterR->value(), 7862);
+
+    form->btnHalt->Click();
+    form->btnLevels->Click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->Mode(), rmCapturing);
+    EXPECT_EQ(ReportedErrors(), QStringList{"Cannot create file levels.wav\n"
+                                            + recording::MonitoringWithoutFileNote()});
+    ReportedErrors().clear();
 }

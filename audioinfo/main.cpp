@@ -3,6 +3,7 @@
 #include "audioinfo/MainForm.h"
 #include "platform/system/Application.h"
 #include "platform/system/CommandLine.h"
+#include "platform/widgets/DesktopIdentity.h"
 #include "platform/widgets/Screenshot.h"
 
 namespace {
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     platform::AnswerHelpAndVersion(argc, argv, Description);
     platform::Application application(argc, argv);
     platform::RefuseArguments(Description);
+    platform::widgets::SetDesktopIdentity(VESK_DESKTOP_ID);
     TfmMain fmMain;
     fmMain.show();
     platform::widgets::ScreenshotOnRequest(

@@ -3,6 +3,7 @@
 
 #include "platform/system/Application.h"
 #include "platform/system/CommandLine.h"
+#include "platform/widgets/DesktopIdentity.h"
 #include "platform/widgets/Screenshot.h"
 #include "recorder/MainForm.h"
 
@@ -51,6 +52,7 @@ int main(int argc, char** argv)
     platform::Application application(argc, argv);
     platform::RefuseArguments(Description);
     application.setApplicationDisplayName("Veskrecorder");
+    platform::widgets::SetDesktopIdentity(VESK_DESKTOP_ID);
     // Interrupted, the window still stops its capture and completes the file.
     application.QuitOnTerminationSignals();
 

@@ -3,6 +3,7 @@
 #include "platform/capture/pulse/PulseCaptureSystem.h"
 #include "platform/system/Application.h"
 #include "platform/system/CommandLine.h"
+#include "platform/widgets/DesktopIdentity.h"
 #include "platform/widgets/Screenshot.h"
 #include "spectrum/MainForm.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     platform::Application application(argc, argv);
     platform::RefuseArguments(Description);
     application.setApplicationDisplayName("Veskspectrum");
+    platform::widgets::SetDesktopIdentity(VESK_DESKTOP_ID);
     platform::capture::PulseCaptureSystem capture;
     TMainForm window(capture);
     window.show();

@@ -3,6 +3,7 @@
 #include "deaudio/TdeAudioDevice.h"
 #include "platform/system/Application.h"
 #include "platform/system/FileCopy.h"
+#include "platform/system/Installation.h"
 #include "platform/system/ProgramStart.h"
 #include "recorder/BufferSizes.h"
 #include "recorder/RecorderStatus.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -49,6 +51,8 @@ TForm1::Services TForm1::Services::System()
     Services services;
     services.now = [] { return QDateTime::currentDateTime(); };
     services.programFolder = QCoreApplication::applicationDirPath();
+    services.installed =
+        platform::IsInstalled(services.programFolder, QGuiApplication::desktopFileName());
     services.startProgram = [folder = services.programFolder](const QString& program) {
         platform::StartProgram(folder, program);
     };
@@ -260,7 +264,9 @@ void TForm1::btnRecordClick()
     deAudioIn->SetBufferSize(
         CaptureBufferSize(deAudioIn->Format().AvgBytesPerSec(), BufferDivisor));
     const QDateTime now = services_.now();
-    const QString folder = LevelsOnly == 1 ? QString() : recording::Folder(services_.programFolder);
+    const QString folder = LevelsOnly == 1
+                               ? QString()
+                               : recording::Folder(services_.programFolder, services_.installed);
     const QString baseName = recording::BaseName(now.time());
     FFileName =
         LevelsOnly == 1 ? recording::LevelsFileName : QDir(folder).filePath(baseName + ".wav");

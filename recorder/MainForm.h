@@ -62,10 +62,14 @@ public:
         std::function<std::optional<QString>(QWidget* parent, const QString& title,
                                              const QString& current)>
             saveDialog;
-        // The program's own folder: recordings go there when it can be written.
+        // The program's own folder: recordings go there when it can be written, unless the
+        // program is installed.
         QString programFolder;
+        // Whether the program runs from an installation, where it writes nothing.
+        bool installed = false;
 
-        // The real ones: the clock, the executable's folder, the save dialog.
+        // The real ones: the clock, the executable's folder and whether it is an installation
+        // (by the desktop entry the application names), the save dialog.
         static Services System();
     };
 

@@ -12,6 +12,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev libfftw3-dev
   sox ffmpeg
   libpulse-dev pulseaudio pulseaudio-utils
+  # The installation's validators, and what the Debian package is built with.
+  desktop-file-utils appstream dpkg-dev file
 )
 source tools/packages.sh
 vesk_install_packages "${packages[@]}" || exit 1

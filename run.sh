@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
+  qt6-base-dev qt6-svg-dev qt6-qpa-plugins fonts-dejavu-core
   libavcodec-dev libavutil-dev libswresample-dev
   libpulse-dev pulseaudio pulseaudio-utils
   xvfb

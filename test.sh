@@ -7,11 +7,13 @@ cd "$(dirname "$0")"
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev
+  qt6-base-dev qt6-svg-dev
   libavcodec-dev libavutil-dev libswresample-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev libfftw3-dev
   sox ffmpeg
   libpulse-dev pulseaudio pulseaudio-utils
+  # The installation's validators, and what the Debian package is built with.
+  desktop-file-utils appstream dpkg-dev file
 )
 source tools/packages.sh
 vesk_install_packages "${packages[@]}" || exit 1

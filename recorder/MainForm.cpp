@@ -4,6 +4,7 @@
 #include "platform/system/Application.h"
 #include "platform/system/Exception.h"
 #include "platform/system/FileCopy.h"
+#include "platform/system/Installation.h"
 #include "platform/system/ProgramStart.h"
 #include "recorder/BufferSizes.h"
 #include "recorder/RecorderStatus.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -53,6 +55,8 @@ TForm1::Services TForm1::Services::System(const QString& programFolder)
     services.now = [] { return QDateTime::currentDateTime(); };
     services.programFolder =
         programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
+    services.installed =
+        platform::IsInstalled(services.programFolder, QGuiApplication::desktopFileName());
     services.startProgram = [folder = services.programFolder](const QString& program) {
         // A program that is ending (a signal came while start-up showed a message) starts none.
         if (!platform::Application::TerminationRequested())
@@ -272,7 +276,9 @@ void TForm1::btnRecordClick()
         CaptureBufferSize(deAudioIn->Format().AvgBytesPerSec(), BufferDivisor));
     const QDateTime now = services_.now();
     fileBeforeCapture_ = FFileName;
-    const QString folder = LevelsOnly == 1 ? QString() : recording::Folder(services_.programFolder);
+    const QString folder = LevelsOnly == 1
+                               ? QString()
+                               : recording::Folder(services_.programFolder, services_.installed);
     const QString baseName = recording::BaseName(now.time());
     FFileName =
         LevelsOnly == 1 ? recording::LevelsFileName : QDir(folder).filePath(baseName + ".wav");

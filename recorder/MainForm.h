@@ -63,11 +63,15 @@ public:
         std::function<std::optional<QString>(QWidget* parent, const QString& title,
                                              const QString& current)>
             saveDialog;
-        // The program's own folder: recordings go there when it can be written.
+        // The program's own folder: recordings go there when it can be written, unless the
+        // program is installed.
         QString programFolder;
+        // Whether the program runs from an installation, where it writes nothing.
+        bool installed = false;
 
-        // The real ones: the clock, the save dialog, and the program's folder, from which the
-        // companions start (the executable's folder unless given).
+        // The real ones: the clock, the save dialog, the program's folder (the executable's unless
+        // given), from which the companions start, and whether it is an installation (by the
+        // desktop entry the application names).
         static Services System(const QString& programFolder = {});
     };
 

@@ -57,10 +57,10 @@ QString BaseName(const QTime& time)
            + QString::number(time.second());
 }
 
-QString Folder(const QString& programFolder)
+QString Folder(const QString& programFolder, bool installed)
 {
     const QFileInfo program(programFolder);
-    if (program.isDir() && program.isWritable())
+    if (!installed && program.isDir() && program.isWritable())
         return program.absoluteFilePath();
     QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
     if (music.isEmpty())

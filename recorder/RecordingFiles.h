@@ -40,9 +40,11 @@ bool IsPlayable(const QString& fileName);
 // leading zeros or separators ("957" at 09:05:07). Different times can give one name.
 QString BaseName(const QTime& time);
 
-// The folder recordings go into: the program's folder when it can be written, otherwise the
-// user's music folder (created when missing), so that an installed program can record.
-QString Folder(const QString& programFolder);
+// The folder recordings go into: the program's folder when the program runs from a build tree
+// and its folder can be written; otherwise the user's music folder (created when missing), as
+// configured in the user-dirs file ($XDG_CONFIG_HOME/user-dirs.dirs, XDG_MUSIC_DIR). An
+// installed program never writes into its installation, even where it could (as root).
+QString Folder(const QString& programFolder, bool installed);
 
 // Creates a new recording file "<base>.wav" in `folder`. When that name exists, "-2", "-3", ...
 // goes before ".wav": an existing file is never replaced. Creation is exclusive, so a name is

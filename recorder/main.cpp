@@ -1,7 +1,9 @@
 // Veskrecorder: records, monitors, plays and converts WAV files, and starts its companions
-// veskSRec and Veskcodecs from its own folder. It reads no command line.
+// veskSRec and Veskcodecs from its own folder. Its command line holds only --help and --version.
 
 #include "platform/system/Application.h"
+#include "platform/system/CommandLine.h"
+#include "platform/widgets/DesktopIdentity.h"
 #include "platform/widgets/Screenshot.h"
 #include "recorder/MainForm.h"
 
@@ -13,6 +15,10 @@
 #include <memory>
 
 namespace {
+
+const QString Description = QStringLiteral(
+    "Records sound into WAV files, with calibrated level meters, an oscilloscope, playback, "
+    "format conversion and a mixer panel; starts veskSRec beside it.");
 
 // The screenshot script's pages of the recorder are its modes: "monitoring" (as it starts),
 // "recording", and "playing" (six seconds recorded, then played back); and the overlays laid
@@ -41,9 +47,12 @@ bool ShowMode(TForm1& window, const QString& mode)
 
 int main(int argc, char** argv)
 {
+    QApplication::setApplicationName("Veskrecorder");
+    platform::AnswerHelpAndVersion(argc, argv, Description);
     platform::Application application(argc, argv);
-    application.setApplicationName("Veskrecorder");
+    platform::RefuseArguments(Description);
     application.setApplicationDisplayName("Veskrecorder");
+    platform::widgets::SetDesktopIdentity(VESK_DESKTOP_ID);
     // Interrupted, the window still stops its capture and completes the file.
     application.QuitOnTerminationSignals();
 

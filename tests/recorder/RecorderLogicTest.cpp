@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 
 #include <map>
 #include <optional>
@@ -238,23 +237,38 @@ TEST(RecordingFiles, OnlyTheBareLevelsNameIsNeverPlayable)
     QDir::setCurrent(previous);
 }
 
-// The program's folder when it can be written; otherwise the user's music folder, made when
-// missing.
+// The program's folder when it runs from a build tree and can be written; otherwise the music
+// folder of the user-dirs file, made when missing. Installed, never the program's folder.
 TEST(RecordingFiles, RecordingsGoToTheProgramFolderOrTheMusicFolder)
 {
     testsupport::TestDir dir;
-    EXPECT_EQ(recording::Folder(dir.File("")), QDir(dir.File("")).absolutePath());
-
     const QByteArray home = qgetenv("HOME");
     const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
     qputenv("HOME", dir.File("home").toUtf8());
     qunsetenv("XDG_CONFIG_HOME");
+    QDir().mkpath(dir.File("home/.config"));
+    testsupport::WriteFile(dir.File("home/.config/user-dirs.dirs"),
+                           "XDG_MUSIC_DIR=\"$HOME/Aufnahmen\"\n");
+    const QString music = dir.File("home/Aufnahmen");
     testsupport::WriteFile(dir.File("not-a-folder"), "");
-    const QString music = recording::Folder(dir.File("not-a-folder"));
-    EXPECT_EQ(music, QStandardPaths::writableLocation(QStandardPaths::MusicLocation));
-    EXPECT_TRUE(music.startsWith(dir.File("home"))) << music.toStdString();
+    QDir().mkpath(dir.File("program"));
+
+    const struct {
+        QString programFolder;
+        bool installed;
+        QString expected;
+    } cases[] = {
+        {dir.File("program"), false, dir.File("program")},
+        {dir.File("program"), true, music},
+        {dir.File("not-a-folder"), false, music},
+        {dir.File("missing"), false, music},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(recording::Folder(c.programFolder, c.installed).toStdString(),
+                  c.expected.toStdString())
+            << c.programFolder.toStdString() << (c.installed ? ", installed" : "");
+    }
     EXPECT_TRUE(QDir(music).exists());
-    EXPECT_EQ(recording::Folder(dir.File("missing")), music);
     qputenv("HOME", home);
     if (!configHome.isNull())
         qputenv("XDG_CONFIG_HOME", configHome);

@@ -1,6 +1,7 @@
-// Starting companion programs and copying files.
+// Starting companion programs, copying files, and telling an installation from a build tree.
 
 #include "platform/system/FileCopy.h"
+#include "platform/system/Installation.h"
 #include "platform/system/ProgramStart.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TestFiles.h"
@@ -60,4 +61,22 @@ TEST(FileCopy, FailsWithoutTouchingAnythingWhenItCannotReadOrWrite)
     EXPECT_FALSE(platform::CopyFileReplacing(dir.File("missing.wav"), dir.File("copy.wav")));
     EXPECT_FALSE(QFile::exists(dir.File("copy.wav")));
     EXPECT_EQ(testsupport::ReadFile(dir.File("file")), "not a folder");
+}
+
+// Installed with the default layout, a program in <prefix>/bin has its desktop entry in
+// <prefix>/share/applications; a build tree's program folder has none beside it.
+TEST(Installation, IsRecognisedByTheDesktopEntryBesideTheProgramFolder)
+{
+    testsupport::TestDir dir;
+    QDir().mkpath(dir.File("usr/bin"));
+    QDir().mkpath(dir.File("usr/share/applications"));
+    testsupport::WriteFile(dir.File("usr/share/applications/org.example.Program.desktop"), "");
+    QDir().mkpath(dir.File("build/bin"));
+    QDir().mkpath(dir.File("build/share/applications/org.example.Program.desktop"));
+
+    EXPECT_TRUE(platform::IsInstalled(dir.File("usr/bin"), "org.example.Program"));
+    EXPECT_FALSE(platform::IsInstalled(dir.File("usr/bin"), "org.example.Other"));
+    EXPECT_FALSE(platform::IsInstalled(dir.File("build/bin"), "org.example.Program"))
+        << "a folder of that name is no desktop entry";
+    EXPECT_FALSE(platform::IsInstalled(dir.File("usr/bin"), ""));
 }

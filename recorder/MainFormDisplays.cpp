@@ -2,13 +2,8 @@
 // scope and waterfall overlays with their captures.
 
 #include "recorder/MainForm.h"
-#include "recorder/PopupClosing.h"
+#include "recorder/EventWatch.h"
 #include "recorder/SweepTable.h"
-
-#include <QEvent>
-#include <QMouseEvent>
-
-#include <functional>
 
 namespace {
 
@@ -19,29 +14,6 @@ constexpr std::uint32_t WaterfallCaptureBytes = 8192;
 // The channel list's height, closed and open.
 constexpr int ListHeight = 24;
 constexpr int OpenListHeight = 108;
-
-// Runs a handler when a mouse button is released over the watched widget, however the press
-// moved it (a drag of the handle, a click into the groove).
-class MouseUpFilter : public QObject {
-public:
-    MouseUpFilter(QObject* watched, std::function<void()> handler)
-        : QObject(watched),
-          handler_(std::move(handler))
-    {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease)
-            handler_();
-        return false;
-    }
-
-private:
-    std::function<void()> handler_;
-};
 
 }  // namespace
 
@@ -82,7 +54,9 @@ void TForm1::ConnectDisplays()
     OnPopupClosed(*DisplayCombo,
                   [this] { DisplayCombo->resize(DisplayCombo->width(), ListHeight); });
     connect(sweepSlider, &QSlider::valueChanged, this, [this] { sweepSliderChange(); });
-    new MouseUpFilter(sweepSlider, [this] { sweepSliderMouseUp(); });
+    // A mouse button released over the slider, however the press moved it (a drag of the handle,
+    // a click into the groove).
+    OnEvent(*sweepSlider, QEvent::MouseButtonRelease, [this] { sweepSliderMouseUp(); });
     connect(scopeYslider, &QSlider::valueChanged, this, [this] { scopeYsliderChange(); });
     Image1->SetOnClick([this] { autoYClick(); });
     Image2->SetOnClick([this] { autoXClick(); });

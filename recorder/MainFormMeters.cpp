@@ -2,7 +2,7 @@
 
 #include "recorder/MainForm.h"
 #include "recorder/MeterCalibration.h"
-#include "recorder/PopupClosing.h"
+#include "recorder/EventWatch.h"
 
 #include <QAbstractItemView>
 

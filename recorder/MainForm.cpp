@@ -86,6 +86,9 @@ TForm1::TForm1(Services services, QWidget* parent)
 
 TForm1::~TForm1()
 {
+    // An open list closes while the window is whole: the watch of its popup reaches into it.
+    for (QComboBox* list : {CalibrationCombo, DisplayCombo})
+        list->hidePopup();
     // A recording is complete only once its capture has stopped: also when the window goes.
     tmStatusBar->stop();
     if (FMode == rmCapturing)

@@ -57,7 +57,9 @@ std::optional<WaveFormat> WaveFormat::Parse(std::span<const std::uint8_t> record
     if (record.size() < HeaderSize)
         return std::nullopt;
     const std::uint8_t* const at = record.data();
-    const std::size_t extraSize = ReadLe16(at + 16);
+    // A PCM record has no extra bytes, and its cbSize carries nothing: programs that write an
+    // 18-byte PCM "fmt " chunk may leave anything there.
+    const std::size_t extraSize = ReadLe16(at) == tags::Pcm ? 0 : ReadLe16(at + 16);
     if (record.size() < HeaderSize + extraSize)
         return std::nullopt;
     WaveFormat format;

@@ -188,12 +188,22 @@ TEST(CodecFormats, NamesAndTextsOfTagsAndFormats)
     // Formats no driver converts, and records cut short.
     EXPECT_EQ(Text(PcmWaveFormat(tags::Pcm, 2, 44100, 12)), "(unknown)");
     EXPECT_EQ(Text(PcmWaveFormat(0x1234, 2, 44100, 16)), "(unknown)");
+    for (const std::uint16_t adpcm : {tags::ImaAdpcm, tags::MsAdpcm}) {
+        WaveFormat noChannels = Parsed(Formats(adpcm, FormatRestriction::All)[0].record);
+        noChannels.channels = 0;
+        EXPECT_EQ(Text(noChannels), "(unknown)") << adpcm;
+    }
     std::string text;
     const std::vector<std::uint8_t> shortRecord(17);
     EXPECT_EQ(GetFormatText(shortRecord, text), mmresult::InvalidParam);
-    std::vector<std::uint8_t> cutExtra = PcmWaveFormat(tags::Pcm, 2, 44100, 16).Bytes();
+    std::vector<std::uint8_t> cutExtra = PcmWaveFormat(tags::IeeeFloat, 2, 44100, 32).Bytes();
     WriteLe16(cutExtra.data() + 16, 4);  // promises 4 extra bytes that are not there
     EXPECT_EQ(GetFormatText(cutExtra, text), mmresult::InvalidParam);
+    // The cbSize of PCM carries nothing, so junk there changes nothing.
+    std::vector<std::uint8_t> junkSize = PcmWaveFormat(tags::Pcm, 2, 44100, 16).Bytes();
+    WriteLe16(junkSize.data() + 16, 0xFFFF);
+    EXPECT_EQ(GetFormatText(junkSize, text), mmresult::NoError);
+    EXPECT_EQ(text, "44.100 kHz, 16 Bit, Stereo");
 }
 
 TEST(CodecFormats, ExtensibleRecordsOfPcmAndFloatConvertAsPlainPcm)
@@ -249,6 +259,8 @@ TEST(CodecSuggestion, SuggestsThePcmOfACodecFormatAndKeepsPcmAsItIs)
         {PcmWaveFormat(tags::Pcm, 2, 44100, 16), tags::Gsm610, std::nullopt},
         {mp3, tags::IeeeFloat, std::nullopt},
         {PcmWaveFormat(0x1234, 2, 44100, 16), tags::Pcm, std::nullopt},
+        {PcmWaveFormat(tags::Pcm, 0, 8000, 16), tags::ImaAdpcm, std::nullopt},
+        {PcmWaveFormat(tags::Pcm, 0, 8000, 16), tags::MsAdpcm, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Text(c.source) + " to tag " + std::to_string(c.tag));

@@ -100,7 +100,7 @@ void TdeAudioConvertor::BuildChain()
         sourcePcm.SetFormatTag(TdeWaveFormat::PCM);
         SuggestFormatOfTag(source, sourcePcm);
         if (!CanConvert(source, sourcePcm, realTime))
-            throw EACMConversionError(SConversionNotPossible);
+            RaiseConversionNotPossible(source, sourcePcm);
         if (!sourcePcm.IsEqual(source) && !sourcePcm.IsEqual(destination))
             add(sourcePcm);
         if (!CanConvert(sourcePcm, destination, realTime)) {
@@ -108,9 +108,10 @@ void TdeAudioConvertor::BuildChain()
             TdeWaveFormat destinationPcm(sourcePcm);
             destinationPcm.SetFormatTag(TdeWaveFormat::PCM);
             SuggestFormatOfTag(destination, destinationPcm);
-            if (!CanConvert(sourcePcm, destinationPcm, realTime)
-                || !CanConvert(destinationPcm, destination, realTime))
-                throw EACMConversionError(SConversionNotPossible);
+            if (!CanConvert(sourcePcm, destinationPcm, realTime))
+                RaiseConversionNotPossible(sourcePcm, destinationPcm);
+            if (!CanConvert(destinationPcm, destination, realTime))
+                RaiseConversionNotPossible(destinationPcm, destination);
             if (!destinationPcm.IsEqual(sourcePcm) && !destinationPcm.IsEqual(destination))
                 add(destinationPcm);
         }

@@ -43,7 +43,10 @@ struct WaveFormat {
     // file; other 0xFFFE records come back unchanged.
     static std::optional<WaveFormat> Parse(std::span<const std::uint8_t> record);
 
-    std::size_t RecordSize() const { return HeaderSize + extra.size(); }
+    std::size_t RecordSize() const;
+    // The record's bytes. A PCM or float record read from tag 0xFFFE with the speaker positions
+    // of more than two channels is written as such a 0xFFFE record again: a plain record cannot
+    // say where more than two channels are.
     std::vector<std::uint8_t> Bytes() const;
     // Writes the record (RecordSize() bytes) to the start of the span and leaves the bytes after it
     // as they were; false, writing nothing, when it does not fit.
@@ -54,6 +57,9 @@ struct WaveFormat {
     bool IsPcm16Like(const WaveFormat& other) const;
 
     bool operator==(const WaveFormat&) const = default;
+
+private:
+    bool KeepsSpeakerPositions() const;
 };
 
 // Integer (tag 1) or float (tag 3) PCM with block alignment and data rate filled in.

@@ -113,6 +113,16 @@ TdeWaveFormat ImaAt(std::uint32_t rate, std::uint16_t channels)
     return CodecFormatFor(PcmFormat(1, channels, rate, 16), tags::ImaAdpcm);
 }
 
+// 16-bit PCM of 12 channels at 48 kHz in a 0xFFFE record: 7.1 with four height speakers.
+TdeWaveFormat Height12()
+{
+    platform::codecs::WaveFormat record = platform::codecs::PcmWaveFormat(tags::Pcm, 12, 48000, 16);
+    record.channelMask = 0x2D63F;
+    TdeWaveFormat format;
+    record.WriteTo({format.WaveFormatEx(), TdeWaveFormat::BufferSize});
+    return format;
+}
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(
@@ -140,7 +150,12 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"Transcode",
                   ImaAt(44100, 2),
                   Mp3At(44100, 2),
-                  {ImaAt(44100, 2), Pcm44Stereo, Mp3At(44100, 2)}}),
+                  {ImaAt(44100, 2), Pcm44Stereo, Mp3At(44100, 2)}},
+        // The speaker positions of many channels survive to the stage that mixes them down.
+        ChainCase{"MixDownThenEncode",
+                  Height12(),
+                  Mp3At(48000, 2),
+                  {Height12(), PcmFormat(1, 2, 48000, 16), Mp3At(48000, 2)}}),
     [](const testing::TestParamInfo<ChainCase>& info) { return info.param.name; });
 
 TEST(AudioConvertor, RefusesConversionsWithoutAChainAndStaysInactive)
@@ -162,6 +177,21 @@ TEST(AudioConvertor, RefusesConversionsWithoutAChainAndStaysInactive)
     convertor.SetFormatIn(PcmFormat(0x1234, 2, 44100, 16));
     convertor.SetFormatOut(Pcm44Stereo);
     EXPECT_EQ(ErrorOf([&] { convertor.Open(); }), "The requested operation cannot be performed.");
+    EXPECT_FALSE(convertor.Active());
+
+    // Channels the codec service cannot take or mix: it says why.
+    convertor.SetFormatIn(PcmFormat(1, 10, 48000, 16));
+    convertor.SetFormatOut(Mp3At(48000, 2));
+    EXPECT_EQ(ErrorOf([&] { convertor.Open(); }),
+              "Conversion not possible.\nThe 10 channels of the audio have no speaker positions, "
+              "so they cannot be mixed to stereo.");
+    convertor.SetFormatIn(PcmFormat(1, 100, 48000, 16));
+    EXPECT_EQ(ErrorOf([&] { convertor.Open(); }),
+              "Conversion not possible.\nThe audio has 100 channels; at most 64 can be converted.");
+    EXPECT_EQ(convertor.FormatIn().Description(), "PCM: 48.000 kHz, 16 Bit, 100 Channels");
+    TdeWaveFormat suggested;
+    EXPECT_EQ(ErrorOf([&] { suggested.AssignSuggestedPCM(convertor.FormatIn()); }),
+              "Conversion not possible.\nThe audio has 100 channels; at most 64 can be converted.");
     EXPECT_FALSE(convertor.Active());
 }
 

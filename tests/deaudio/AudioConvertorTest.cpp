@@ -2,6 +2,7 @@
 
 #include "deaudio/TdeAudioConvertor.h"
 #include "deaudio/deExceptions.h"
+#include "deaudio/deReadRate.h"
 #include "platform/codecs/WaveFormatRecord.h"
 #include "platform/system/MemoryStream.h"
 #include "tests/deaudio/CodecFormats.h"
@@ -282,6 +283,63 @@ TEST(AudioConvertor, ConvertStreamReadsTwoSecondsAtATimeAndTheRestInOne)
         const int blocks = (frames + 504) / 505;
         EXPECT_EQ(collector.output.size(), blocks * 512);
     }
+}
+
+// Reads follow from what the conversion uses, never from the data rate a file claims.
+TEST(AudioConvertor, ReadSizesFollowTheFormatNotTheDataRateAFileClaims)
+{
+    const auto claiming = [](TdeWaveFormat format, std::uint32_t avgBytesPerSec) {
+        format.SetAvgBytesPerSec(avgBytesPerSec);
+        return format;
+    };
+    const TdeWaveFormat ima = ImaAt(8000, 1);  // 256-byte blocks, 4055 bytes/s
+    const TdeWaveFormat gsm = CodecFormatFor(PcmFormat(1, 1, 8000, 16), tags::Gsm610);
+    struct Case {
+        const char* name;
+        TdeWaveFormat format;
+        std::int64_t expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Pcm", Pcm44Stereo, 176400},
+             {"PcmClaimingTooMuch", claiming(Pcm44Stereo, 0xFFFFFFF0), 176400},
+             {"PcmClaimingNothing", claiming(Pcm44Stereo, 0), 176400},
+             {"FloatAtItsLargest", PcmFormat(3, 8, 384000, 64), 1 << 20},
+             {"PcmAtItsSmallest", PcmFormat(1, 1, 1000, 8), 1024},
+             {"Ima", ima, 4055},
+             {"ImaClaimingTooMuch", claiming(ima, 256u << 20), 4000},
+             {"Gsm", gsm, 1625},
+             {"Mp3", Mp3Format(), 16000},
+             {"Mp3ClaimingNothing", claiming(Mp3Format(), 0), 44100},
+             {"Mp3ClaimingAByte", claiming(Mp3Format(), 1), 44100},
+             {"NoRate", claiming(PcmFormat(0x1234, 2, 0, 16), 0), 1024},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadBytesPerSecond(c.format), c.expected);
+    }
+
+    // A stream conversion reads two seconds at a time whatever the file claims, and never holds
+    // more than the source.
+    for (const std::uint32_t claim : {0u, 1u, 0xFFFFFFF0u}) {
+        SCOPED_TRACE(claim);
+        TdeAudioConvertor convertor;
+        const TdeWaveFormat in = PcmFormat(1, 2, 8000, 16);
+        convertor.SetFormatIn(claiming(in, claim));
+        convertor.SetFormatOut(PcmFormat(1, 1, 8000, 16));
+        Collector collector(convertor);
+        convertor.Open();
+        ReadLoggingStream source(testsupport::SinePcm16(8000, 2, 8000 * 10));
+        convertor.ConvertStream(source);
+        const std::int64_t a = 32000;
+        EXPECT_EQ(source.reads, (std::vector<std::int64_t>{2 * a, 2 * a, 2 * a, 4 * a}));
+        EXPECT_EQ(collector.output.size(), 8000 * 10 * 2);
+    }
+    TdeAudioConvertor convertor;
+    convertor.SetFormatIn(claiming(ima, 256u << 20));
+    convertor.SetFormatOut(PcmFormat(1, 1, 8000, 16));
+    convertor.Open();
+    ReadLoggingStream small(QByteArray(1024, '\x11'));
+    convertor.ConvertStream(small);
+    EXPECT_EQ(small.reads, std::vector<std::int64_t>{1024});
 }
 
 TEST(AudioConvertor, AbortAfterTheFirstBlockEndsTheStreamThere)

@@ -93,11 +93,14 @@ SwrPtr OpenSwr(const WaveFormat& in, const WaveFormat& out, int logOffset = 0)
     return swr;
 }
 
-// Whether libswresample mixes the channels of `in` into those of `out`, tried at one rate so
-// that no resampler is set up for the question. A refusal is an answer here, not an error to
-// report, so its message stays below the level FFmpeg shows.
+// Whether libswresample mixes the channels of `in` into those of `out`. Mono and stereo always
+// do (the matrices above); more channels are tried, at one rate so that no resampler is set up
+// for the question. A refusal is an answer here, not an error to report, so its message stays
+// below the level FFmpeg shows.
 bool ChannelsMix(const WaveFormat& in, const WaveFormat& out)
 {
+    if (in.channels <= 2 && out.channels <= 2)
+        return true;
     WaveFormat sameRate = out;
     sameRate.samplesPerSec = in.samplesPerSec;
     return OpenSwr(in, sameRate, AV_LOG_DEBUG - AV_LOG_ERROR) != nullptr;

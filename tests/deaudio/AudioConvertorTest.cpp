@@ -114,6 +114,26 @@ TdeWaveFormat ImaAt(std::uint32_t rate, std::uint16_t channels)
     return CodecFormatFor(PcmFormat(1, channels, rate, 16), tags::ImaAdpcm);
 }
 
+// The MP3 format of the lowest bit rate the codec service encodes at this rate and channels.
+TdeWaveFormat Mp3Lowest(std::uint32_t rate, std::uint16_t channels)
+{
+    std::vector<platform::codecs::FormatEntry> formats;
+    EXPECT_EQ(platform::codecs::EnumerateFormats(
+                  tags::MpegLayer3, platform::codecs::FormatRestriction::Output, formats),
+              platform::mmresult::NoError);
+    TdeWaveFormat lowest;
+    std::uint32_t lowestRate = UINT32_MAX;
+    for (const auto& entry : formats) {
+        const auto record = platform::codecs::WaveFormat::Parse(entry.record).value();
+        if (record.samplesPerSec == rate && record.channels == channels
+            && record.avgBytesPerSec < lowestRate) {
+            lowestRate = record.avgBytesPerSec;
+            record.WriteTo({lowest.WaveFormatEx(), TdeWaveFormat::BufferSize});
+        }
+    }
+    return lowest;
+}
+
 // 16-bit PCM of 12 channels at 48 kHz in a 0xFFFE record: 7.1 with four height speakers.
 TdeWaveFormat Height12()
 {
@@ -399,31 +419,38 @@ TEST(AudioConvertor, ABlockTooSmallForOneOutputBlockWaitsForTheNext)
 
 // A live source converts block by block; its end converts what the codecs still hold, so that
 // the encoded stream is as long as the audio that went in.
+// As a recording ends: MP3 at the usual rate, and at 8 kBit/s stereo, where LAME holds many frames
+// back for its bit reservoir (it once lost more than a second, with an error at stop).
 TEST(AudioConvertor, ConvertEndFlushesWhatTheStagesHold)
 {
     const TdeWaveFormat in = PcmFormat(1, 2, 48000, 16);
-    TdeAudioConvertor convertor;
-    EXPECT_THROW(convertor.ConvertEnd(), EACMConversionError) << "inactive";
-    convertor.SetFormatIn(in);
-    convertor.SetFormatOut(Mp3At(44100, 2));  // resampling, then encoding in frames of 1152
-    Collector collector(convertor);
-    convertor.Open();
-    // One second in sixths, plus 100 frames: no whole frame at the end.
-    const QByteArray pcm = testsupport::SinePcm16(48000, 2, 48100);
-    const qsizetype sixth = 8000 * 4;
-    for (qsizetype at = 0; at < pcm.size(); at += sixth)
-        convertor.ConvertBuffer(pcm.constData() + at,
-                                std::int32_t(std::min(sixth, pcm.size() - at)));
-    const qsizetype live = collector.output.size();
-    convertor.ConvertEnd();
-    ASSERT_GT(collector.output.size(), live) << "the tail was held back";
+    for (const TdeWaveFormat& mp3 :
+         {Mp3At(44100, 2), Mp3Lowest(16000, 2), Mp3Lowest(22050, 2), Mp3Lowest(24000, 2)}) {
+        SCOPED_TRACE(mp3.Description());
+        TdeAudioConvertor convertor;
+        EXPECT_THROW(convertor.ConvertEnd(), EACMConversionError) << "inactive";
+        convertor.SetFormatIn(in);
+        convertor.SetFormatOut(mp3);  // resampling, then encoding in frames
+        Collector collector(convertor);
+        convertor.Open();
+        // Three seconds in sixths, plus 100 frames: no whole frame at the end.
+        const QByteArray pcm = testsupport::SinePcm16(48000, 2, 3 * 48000 + 100);
+        const qsizetype sixth = 8000 * 4;
+        for (qsizetype at = 0; at < pcm.size(); at += sixth)
+            convertor.ConvertBuffer(pcm.constData() + at,
+                                    std::int32_t(std::min(sixth, pcm.size() - at)));
+        const qsizetype live = collector.output.size();
+        convertor.ConvertEnd();
+        ASSERT_GT(collector.output.size(), live) << "the tail was held back";
 
-    testsupport::TestDir dir;
-    testsupport::WriteFile(dir.File("end.mp3"), collector.output);
-    const testsupport::ProbedAudio probed = testsupport::ProbeAudio(dir.File("end.mp3"));
-    EXPECT_GE(probed.samples, 44100 * 48100 / 48000) << "no audio lost at the end";
-    convertor.ConvertEnd();
-    EXPECT_TRUE(convertor.Active()) << "a second end finds nothing more and does no harm";
+        testsupport::TestDir dir;
+        testsupport::WriteFile(dir.File("end.mp3"), collector.output);
+        const testsupport::ProbedAudio probed = testsupport::ProbeAudio(dir.File("end.mp3"));
+        EXPECT_GE(probed.samples, std::int64_t(mp3.SamplesPerSec()) * (3 * 48000 + 100) / 48000)
+            << "no audio lost at the end";
+        convertor.ConvertEnd();
+        EXPECT_TRUE(convertor.Active()) << "a second end finds nothing more and does no harm";
+    }
 }
 
 TEST(AudioConvertor, DeliversToItsObserversBeforeItsEvent)

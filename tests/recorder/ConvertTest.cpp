@@ -34,7 +34,6 @@
 
 #include <sys/resource.h>
 
-#include <csignal>
 #include <cstring>
 
 using testsupport::ReadFile;
@@ -405,26 +404,21 @@ TEST_F(Conversion, AFileThatCannotBeConvertedCostsNoDestination)
     }
 }
 
-// A full disk, as the process sees it: writes past a size limit fail.
+// A full disk, as the process sees it: writes past a size limit fail (the application object
+// keeps the limit's signal from killing the process).
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes)
     {
         getrlimit(RLIMIT_FSIZE, &previous_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit = previous_;
         limit.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &limit);
     }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &previous_); }
 
 private:
     rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
 };
 
 TEST_F(Conversion, AFailedConversionLeavesACompleteFileAndNamesIt)

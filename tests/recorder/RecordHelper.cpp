@@ -1,6 +1,7 @@
-// A recorder window that records until it is killed, for the test that kills the program during
-// a recording: it starts up as Veskrecorder does (monitoring), starts a recording in the folder
-// given as its argument and prints the recording's path on one line.
+// A recorder window that records until it is killed, for the tests that kill the program during
+// a recording or limit its file size: it starts up as Veskrecorder does (monitoring), starts a
+// recording in the folder given as its argument and prints the recording's path on one line, and
+// each error the program reports on a line of its own after "error: ".
 
 #include "platform/system/Application.h"
 #include "recorder/MainForm.h"
@@ -12,6 +13,10 @@
 int main(int argc, char** argv)
 {
     platform::Application application(argc, argv);
+    platform::Application::SetErrorReport([](const QString& message) {
+        std::printf("error: %s\n", message.simplified().toLocal8Bit().constData());
+        std::fflush(stdout);
+    });
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;

@@ -21,6 +21,8 @@
 #include <QProcess>
 #include <QtEndian>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -241,4 +243,39 @@ TEST_F(RecorderSound, AKilledRecordingIsReadableUpToItsLastSecond)
     EXPECT_LE(readable, onDisk);
     EXPECT_GE(readable, onDisk - OneSecondBytes) << "at most the last second is missing";
     EXPECT_GT(readable, 0);
+}
+
+// Under a file-size limit (ulimit -f) the program is not killed by the limit's signal: the write
+// fails, the recorder reports "Error writing audio file." and stops, and the file is complete up
+// to the last block that fitted.
+TEST_F(RecorderSound, AFileSizeLimitEndsTheRecordingWithTheWriteError)
+{
+    constexpr rlim_t Limit = 3 * OneSecondBytes;
+    QProcess program;
+    program.setWorkingDirectory(dir.File(""));
+    program.setChildProcessModifier([] {
+        const rlimit limit{Limit, Limit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    program.start(RECORD_HELPER, {dir.File("program")});
+    ASSERT_TRUE(program.waitForStarted());
+    QStringList lines;
+    const bool reported = RunEventsUntil(
+        [&] {
+            while (program.canReadLine())
+                lines << QString::fromLocal8Bit(program.readLine()).trimmed();
+            return lines.size() >= 2;
+        },
+        30s);
+    EXPECT_EQ(program.state(), QProcess::Running) << "killed: " << program.exitCode();
+    program.kill();
+    program.waitForFinished();
+    ASSERT_TRUE(reported) << lines.join('\n').toStdString()
+                          << program.readAllStandardError().toStdString();
+    EXPECT_EQ(lines[1], "error: Error writing audio file.");
+    const QString file = lines[0];
+    const qint64 size = QFile(file).size();
+    EXPECT_LE(size, qint64(Limit));
+    EXPECT_GT(size, qint64(Limit) - OneSecondBytes);
+    EXPECT_EQ(SoxiSamples(file) * 4, size - 44) << "a complete WAV file";
 }

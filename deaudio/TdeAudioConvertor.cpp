@@ -3,6 +3,7 @@
 #include "deaudio/deAudioConsts.h"
 #include "deaudio/deCodecQueries.h"
 #include "deaudio/deExceptions.h"
+#include "deaudio/deReadRate.h"
 #include "platform/codecs/CodecService.h"
 #include "platform/system/Stream.h"
 
@@ -100,7 +101,7 @@ void TdeAudioConvertor::BuildChain()
         sourcePcm.SetFormatTag(TdeWaveFormat::PCM);
         SuggestFormatOfTag(source, sourcePcm);
         if (!CanConvert(source, sourcePcm, realTime))
-            throw EACMConversionError(SConversionNotPossible);
+            RaiseConversionNotPossible(source, sourcePcm);
         if (!sourcePcm.IsEqual(source) && !sourcePcm.IsEqual(destination))
             add(sourcePcm);
         if (!CanConvert(sourcePcm, destination, realTime)) {
@@ -108,9 +109,10 @@ void TdeAudioConvertor::BuildChain()
             TdeWaveFormat destinationPcm(sourcePcm);
             destinationPcm.SetFormatTag(TdeWaveFormat::PCM);
             SuggestFormatOfTag(destination, destinationPcm);
-            if (!CanConvert(sourcePcm, destinationPcm, realTime)
-                || !CanConvert(destinationPcm, destination, realTime))
-                throw EACMConversionError(SConversionNotPossible);
+            if (!CanConvert(sourcePcm, destinationPcm, realTime))
+                RaiseConversionNotPossible(sourcePcm, destinationPcm);
+            if (!CanConvert(destinationPcm, destination, realTime))
+                RaiseConversionNotPossible(destinationPcm, destination);
             if (!destinationPcm.IsEqual(sourcePcm) && !destinationPcm.IsEqual(destination))
                 add(destinationPcm);
         }
@@ -179,17 +181,16 @@ void TdeAudioConvertor::ConvertStream(platform::Stream& source)
     outputDataSize_ = 0;
     try {
         const std::int64_t length = source.Size();
-        // Two seconds of input per read. A record without a data rate (a broken one) reads by
-        // its sample rate and block instead, so that the loop still moves.
-        std::int64_t second = formatIn_.AvgBytesPerSec();
-        if (second == 0)
-            second = std::max<std::int64_t>(1, std::int64_t(formatIn_.SamplesPerSec())
-                                                   * formatIn_.BlockAlign());
-        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(4 * second));
+        // Two seconds of input per read, the last up to four: the buffer holds four seconds, or
+        // the whole source when it is shorter.
+        const std::int64_t second = ReadBytesPerSecond(formatIn_);
+        const std::int64_t rest = std::max<std::int64_t>(0, length - source.Position());
+        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(4 * second, rest)));
         std::uint32_t flags = convert_flags::Start;
         while (!abort_ && source.Position() < length) {
             const std::int64_t remaining = length - source.Position();
-            const std::int64_t wanted = remaining > 4 * second ? 2 * second : remaining;
+            const std::int64_t wanted = std::min<std::int64_t>(
+                remaining > 4 * second ? 2 * second : remaining, std::ssize(buffer));
             const std::int64_t count = source.Read(buffer.data(), wanted);
             // A stream that ends before its size (a file cut short meanwhile) ends the
             // conversion instead of being asked again forever.

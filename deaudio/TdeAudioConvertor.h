@@ -23,7 +23,7 @@ class Stream;
 // As an observer it converts each block its AudioSource delivers (a block in another format than
 // FormatIn, to the last byte of the 512-byte buffer, first rebuilds the chain for that format);
 // as a subject it hands each converted block to its observers and then to OnAudioConverted.
-// ConvertStream converts a whole stream in reads of two seconds of input.
+// ConvertStream converts a whole stream in reads of two seconds of input (see ReadBytesPerSecond).
 //
 // Converted blocks live in the last stage's buffer: valid during the events and until the next
 // conversion, ResetStages or Close.

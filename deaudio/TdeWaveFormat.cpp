@@ -73,7 +73,7 @@ void TdeWaveFormat::AssignSuggestedPCM(const TdeWaveFormat& source)
     suggestion.SetFormatTag(PCM);
     SuggestFormatOfTag(source, suggestion);
     if (!CanConvert(source, suggestion, false))
-        throw EACMConversionError(SConversionNotPossible);
+        RaiseConversionNotPossible(source, suggestion);
     Assign(suggestion);
 }
 

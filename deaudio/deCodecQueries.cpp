@@ -1,6 +1,7 @@
 #include "deaudio/deCodecQueries.h"
 
 #include "deaudio/TdeWaveFormat.h"
+#include "deaudio/deAudioConsts.h"
 #include "deaudio/deExceptions.h"
 #include "deaudio/deResultCheck.h"
 #include "platform/codecs/CodecService.h"
@@ -22,4 +23,14 @@ void SuggestFormatOfTag(const TdeWaveFormat& source, TdeWaveFormat& destination)
     CheckMMResult<EACMConversionError>(
         codecs::SuggestFormat({source.WaveFormatEx(), TdeWaveFormat::BufferSize},
                               {destination.WaveFormatEx(), TdeWaveFormat::BufferSize}, true));
+}
+
+void RaiseConversionNotPossible(const TdeWaveFormat& source, const TdeWaveFormat& dest)
+{
+    const std::string reason =
+        codecs::RefusalReason({source.WaveFormatEx(), TdeWaveFormat::BufferSize},
+                              {dest.WaveFormatEx(), TdeWaveFormat::BufferSize});
+    if (reason.empty())
+        throw EACMConversionError(SConversionNotPossible);
+    throw EACMConversionError(std::string(SConversionNotPossible) + "\n" + reason);
 }

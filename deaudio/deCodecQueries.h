@@ -12,3 +12,8 @@ bool CanConvert(const TdeWaveFormat& source, const TdeWaveFormat& dest, bool rea
 // the codec service suggests for `source`; the bytes after it stay. A failure raises
 // EACMConversionError with the result's text (no prefix) and leaves `destination` unchanged.
 void SuggestFormatOfTag(const TdeWaveFormat& source, TdeWaveFormat& destination);
+
+// Raises EACMConversionError "Conversion not possible." for a conversion from `source` to `dest`
+// that cannot be done, followed on a new line by the codec service's reason when it gives one.
+[[noreturn]] void RaiseConversionNotPossible(const TdeWaveFormat& source,
+                                             const TdeWaveFormat& dest);

@@ -1,6 +1,7 @@
 #include "recorder/MainForm.h"
 
 #include "deaudio/TdeAudioDevice.h"
+#include "deaudio/deReadRate.h"
 #include "platform/system/Application.h"
 #include "platform/system/Exception.h"
 #include "platform/system/FileCopy.h"
@@ -490,7 +491,8 @@ void TForm1::FeedNextBuffer()
 {
     const std::int64_t remaining = FPlayData->Size() - FPlayData->Position();
     const std::int32_t chunk =
-        PlaybackChunk(PlayConvert->FormatIn().AvgBytesPerSec(), BufferDivisor, remaining);
+        PlaybackChunk(static_cast<std::uint32_t>(ReadBytesPerSecond(PlayConvert->FormatIn())),
+                      BufferDivisor, remaining);
     playChunk_.resize(static_cast<std::size_t>(chunk));
     const std::int64_t read = chunk > 0 ? FPlayData->Read(playChunk_.data(), chunk) : 0;
     // A file cut short meanwhile: the missing part plays as silence, never as stale bytes.

@@ -19,7 +19,8 @@
 //
 // Every codec converts between its own format and 16-bit integer PCM of the same rate and channel
 // count; the PCM converter makes every change of rate, sample size and channel count within and
-// between integer PCM (tag 1) and IEEE float (tag 3). Joining them is the caller's business.
+// between integer PCM (tag 1) and IEEE float (tag 3) that libswresample can mix. Joining them is
+// the caller's business.
 // Records of tag 0xFFFE whose sub-format is PCM or float are read as the matching tag 1 or 3
 // record.
 //
@@ -171,5 +172,11 @@ protected:
 // and `stream` is left alone.
 Result OpenStream(std::unique_ptr<ConversionStream>& stream, std::span<const std::uint8_t> source,
                   std::span<const std::uint8_t> destination, std::uint32_t flags);
+
+// Why no stream converts `source` to `destination`, in a sentence for the user, when the service
+// can tell (PCM of more than 64 channels, channels it cannot mix into the destination's); empty
+// otherwise.
+std::string RefusalReason(std::span<const std::uint8_t> source,
+                          std::span<const std::uint8_t> destination);
 
 }  // namespace platform::codecs

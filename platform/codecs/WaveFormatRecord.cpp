@@ -57,7 +57,9 @@ std::optional<WaveFormat> WaveFormat::Parse(std::span<const std::uint8_t> record
     if (record.size() < HeaderSize)
         return std::nullopt;
     const std::uint8_t* const at = record.data();
-    const std::size_t extraSize = ReadLe16(at + 16);
+    // A PCM record has no extra bytes, and its cbSize carries nothing: programs that write an
+    // 18-byte PCM "fmt " chunk may leave anything there.
+    const std::size_t extraSize = ReadLe16(at) == tags::Pcm ? 0 : ReadLe16(at + 16);
     if (record.size() < HeaderSize + extraSize)
         return std::nullopt;
     WaveFormat format;
@@ -73,6 +75,16 @@ std::optional<WaveFormat> WaveFormat::Parse(std::span<const std::uint8_t> record
     return format;
 }
 
+bool WaveFormat::KeepsSpeakerPositions() const
+{
+    return IsPcm() && channels > 2 && channelMask != 0 && extra.empty();
+}
+
+std::size_t WaveFormat::RecordSize() const
+{
+    return HeaderSize + (KeepsSpeakerPositions() ? ExtensibleExtraSize : extra.size());
+}
+
 std::vector<std::uint8_t> WaveFormat::Bytes() const
 {
     std::vector<std::uint8_t> bytes(RecordSize());
@@ -84,15 +96,24 @@ bool WaveFormat::WriteTo(std::span<std::uint8_t> destination) const
 {
     if (destination.size() < RecordSize())
         return false;
+    std::vector<std::uint8_t> written = extra;
+    if (KeepsSpeakerPositions()) {
+        // Valid bits, channel mask, then the sub-format GUID that carries the plain tag.
+        written.assign(ExtensibleExtraSize, 0);
+        WriteLe16(written.data(), bitsPerSample);
+        WriteLe32(written.data() + 2, channelMask);
+        WriteLe16(written.data() + 6, tag);
+        std::copy(SubFormatSuffix.begin(), SubFormatSuffix.end(), written.begin() + 8);
+    }
     std::uint8_t* const at = destination.data();
-    WriteLe16(at, tag);
+    WriteLe16(at, KeepsSpeakerPositions() ? tags::Extensible : tag);
     WriteLe16(at + 2, channels);
     WriteLe32(at + 4, samplesPerSec);
     WriteLe32(at + 8, avgBytesPerSec);
     WriteLe16(at + 12, blockAlign);
     WriteLe16(at + 14, bitsPerSample);
-    WriteLe16(at + 16, static_cast<std::uint16_t>(extra.size()));
-    std::copy(extra.begin(), extra.end(), at + HeaderSize);
+    WriteLe16(at + 16, static_cast<std::uint16_t>(written.size()));
+    std::copy(written.begin(), written.end(), at + HeaderSize);
     return true;
 }
 

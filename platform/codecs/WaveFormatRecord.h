@@ -36,13 +36,17 @@ struct WaveFormat {
     // For a record read from tag 0xFFFE: the speaker positions of its channels (0: none given).
     std::uint32_t channelMask = 0;
 
-    // Nothing when the span is shorter than 18 bytes or than 18 + cbSize. A record of tag 0xFFFE
-    // whose sub-format is PCM or IEEE float comes back as the matching tag 1 or 3 record (same
-    // rate, channels and container size, no extra bytes), so that files of other programs convert
-    // like any other PCM file; other 0xFFFE records come back unchanged.
+    // Nothing when the span is shorter than 18 bytes or than 18 + cbSize. A PCM (tag 1) record
+    // has no extra bytes whatever its cbSize says. A record of tag 0xFFFE whose sub-format is PCM
+    // or IEEE float comes back as the matching tag 1 or 3 record (same rate, channels and
+    // container size, no extra bytes), so that files of other programs convert like any other PCM
+    // file; other 0xFFFE records come back unchanged.
     static std::optional<WaveFormat> Parse(std::span<const std::uint8_t> record);
 
-    std::size_t RecordSize() const { return HeaderSize + extra.size(); }
+    std::size_t RecordSize() const;
+    // The record's bytes. A PCM or float record read from tag 0xFFFE with the speaker positions
+    // of more than two channels is written as such a 0xFFFE record again: a plain record cannot
+    // say where more than two channels are.
     std::vector<std::uint8_t> Bytes() const;
     // Writes the record (RecordSize() bytes) to the start of the span and leaves the bytes after it
     // as they were; false, writing nothing, when it does not fit.
@@ -53,6 +57,9 @@ struct WaveFormat {
     bool IsPcm16Like(const WaveFormat& other) const;
 
     bool operator==(const WaveFormat&) const = default;
+
+private:
+    bool KeepsSpeakerPositions() const;
 };
 
 // Integer (tag 1) or float (tag 3) PCM with block alignment and data rate filled in.

@@ -53,7 +53,12 @@ Application::ErrorReport& CurrentReport()
 
 }  // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // A write beyond the file-size limit (ulimit -f) then fails like one to a full disk, and the
+    // writer reports it, instead of the process being killed with its file unfinished.
+    ::signal(SIGXFSZ, SIG_IGN);
+}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {

@@ -8,7 +8,8 @@ namespace platform {
 
 // The application object of the programs. No exception leaves an event handler unnoticed: every
 // one that reaches the event loop ends here and its message is reported, by default in a message
-// box titled with the application's name, and the program goes on.
+// box titled with the application's name, and the program goes on. The process ignores SIGXFSZ,
+// so that a file-size limit makes writes fail instead of killing it.
 class Application : public QApplication {
 public:
     using ErrorReport = std::function<void(const QString& message)>;

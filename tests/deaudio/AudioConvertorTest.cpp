@@ -2,6 +2,7 @@
 
 #include "deaudio/TdeAudioConvertor.h"
 #include "deaudio/deExceptions.h"
+#include "deaudio/deReadRate.h"
 #include "platform/codecs/WaveFormatRecord.h"
 #include "platform/system/MemoryStream.h"
 #include "tests/deaudio/CodecFormats.h"
@@ -113,6 +114,36 @@ TdeWaveFormat ImaAt(std::uint32_t rate, std::uint16_t channels)
     return CodecFormatFor(PcmFormat(1, channels, rate, 16), tags::ImaAdpcm);
 }
 
+// The MP3 format of the lowest bit rate the codec service encodes at this rate and channels.
+TdeWaveFormat Mp3Lowest(std::uint32_t rate, std::uint16_t channels)
+{
+    std::vector<platform::codecs::FormatEntry> formats;
+    EXPECT_EQ(platform::codecs::EnumerateFormats(
+                  tags::MpegLayer3, platform::codecs::FormatRestriction::Output, formats),
+              platform::mmresult::NoError);
+    TdeWaveFormat lowest;
+    std::uint32_t lowestRate = UINT32_MAX;
+    for (const auto& entry : formats) {
+        const auto record = platform::codecs::WaveFormat::Parse(entry.record).value();
+        if (record.samplesPerSec == rate && record.channels == channels
+            && record.avgBytesPerSec < lowestRate) {
+            lowestRate = record.avgBytesPerSec;
+            record.WriteTo({lowest.WaveFormatEx(), TdeWaveFormat::BufferSize});
+        }
+    }
+    return lowest;
+}
+
+// 16-bit PCM of 12 channels at 48 kHz in a 0xFFFE record: 7.1 with four height speakers.
+TdeWaveFormat Height12()
+{
+    platform::codecs::WaveFormat record = platform::codecs::PcmWaveFormat(tags::Pcm, 12, 48000, 16);
+    record.channelMask = 0x2D63F;
+    TdeWaveFormat format;
+    record.WriteTo({format.WaveFormatEx(), TdeWaveFormat::BufferSize});
+    return format;
+}
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(
@@ -140,7 +171,12 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"Transcode",
                   ImaAt(44100, 2),
                   Mp3At(44100, 2),
-                  {ImaAt(44100, 2), Pcm44Stereo, Mp3At(44100, 2)}}),
+                  {ImaAt(44100, 2), Pcm44Stereo, Mp3At(44100, 2)}},
+        // The speaker positions of many channels survive to the stage that mixes them down.
+        ChainCase{"MixDownThenEncode",
+                  Height12(),
+                  Mp3At(48000, 2),
+                  {Height12(), PcmFormat(1, 2, 48000, 16), Mp3At(48000, 2)}}),
     [](const testing::TestParamInfo<ChainCase>& info) { return info.param.name; });
 
 TEST(AudioConvertor, RefusesConversionsWithoutAChainAndStaysInactive)
@@ -162,6 +198,21 @@ TEST(AudioConvertor, RefusesConversionsWithoutAChainAndStaysInactive)
     convertor.SetFormatIn(PcmFormat(0x1234, 2, 44100, 16));
     convertor.SetFormatOut(Pcm44Stereo);
     EXPECT_EQ(ErrorOf([&] { convertor.Open(); }), "The requested operation cannot be performed.");
+    EXPECT_FALSE(convertor.Active());
+
+    // Channels the codec service cannot take or mix: it says why.
+    convertor.SetFormatIn(PcmFormat(1, 10, 48000, 16));
+    convertor.SetFormatOut(Mp3At(48000, 2));
+    EXPECT_EQ(ErrorOf([&] { convertor.Open(); }),
+              "Conversion not possible.\nThe 10 channels of the audio have no speaker positions, "
+              "so they cannot be mixed to stereo.");
+    convertor.SetFormatIn(PcmFormat(1, 100, 48000, 16));
+    EXPECT_EQ(ErrorOf([&] { convertor.Open(); }),
+              "Conversion not possible.\nThe audio has 100 channels; at most 64 can be converted.");
+    EXPECT_EQ(convertor.FormatIn().Description(), "PCM: 48.000 kHz, 16 Bit, 100 Channels");
+    TdeWaveFormat suggested;
+    EXPECT_EQ(ErrorOf([&] { suggested.AssignSuggestedPCM(convertor.FormatIn()); }),
+              "Conversion not possible.\nThe audio has 100 channels; at most 64 can be converted.");
     EXPECT_FALSE(convertor.Active());
 }
 
@@ -254,6 +305,63 @@ TEST(AudioConvertor, ConvertStreamReadsTwoSecondsAtATimeAndTheRestInOne)
     }
 }
 
+// Reads follow from what the conversion uses, never from the data rate a file claims.
+TEST(AudioConvertor, ReadSizesFollowTheFormatNotTheDataRateAFileClaims)
+{
+    const auto claiming = [](TdeWaveFormat format, std::uint32_t avgBytesPerSec) {
+        format.SetAvgBytesPerSec(avgBytesPerSec);
+        return format;
+    };
+    const TdeWaveFormat ima = ImaAt(8000, 1);  // 256-byte blocks, 4055 bytes/s
+    const TdeWaveFormat gsm = CodecFormatFor(PcmFormat(1, 1, 8000, 16), tags::Gsm610);
+    struct Case {
+        const char* name;
+        TdeWaveFormat format;
+        std::int64_t expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Pcm", Pcm44Stereo, 176400},
+             {"PcmClaimingTooMuch", claiming(Pcm44Stereo, 0xFFFFFFF0), 176400},
+             {"PcmClaimingNothing", claiming(Pcm44Stereo, 0), 176400},
+             {"FloatAtItsLargest", PcmFormat(3, 8, 384000, 64), 1 << 20},
+             {"PcmAtItsSmallest", PcmFormat(1, 1, 1000, 8), 1024},
+             {"Ima", ima, 4055},
+             {"ImaClaimingTooMuch", claiming(ima, 256u << 20), 4000},
+             {"Gsm", gsm, 1625},
+             {"Mp3", Mp3Format(), 16000},
+             {"Mp3ClaimingNothing", claiming(Mp3Format(), 0), 44100},
+             {"Mp3ClaimingAByte", claiming(Mp3Format(), 1), 44100},
+             {"NoRate", claiming(PcmFormat(0x1234, 2, 0, 16), 0), 1024},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadBytesPerSecond(c.format), c.expected);
+    }
+
+    // A stream conversion reads two seconds at a time whatever the file claims, and never holds
+    // more than the source.
+    for (const std::uint32_t claim : {0u, 1u, 0xFFFFFFF0u}) {
+        SCOPED_TRACE(claim);
+        TdeAudioConvertor convertor;
+        const TdeWaveFormat in = PcmFormat(1, 2, 8000, 16);
+        convertor.SetFormatIn(claiming(in, claim));
+        convertor.SetFormatOut(PcmFormat(1, 1, 8000, 16));
+        Collector collector(convertor);
+        convertor.Open();
+        ReadLoggingStream source(testsupport::SinePcm16(8000, 2, 8000 * 10));
+        convertor.ConvertStream(source);
+        const std::int64_t a = 32000;
+        EXPECT_EQ(source.reads, (std::vector<std::int64_t>{2 * a, 2 * a, 2 * a, 4 * a}));
+        EXPECT_EQ(collector.output.size(), 8000 * 10 * 2);
+    }
+    TdeAudioConvertor convertor;
+    convertor.SetFormatIn(claiming(ima, 256u << 20));
+    convertor.SetFormatOut(PcmFormat(1, 1, 8000, 16));
+    convertor.Open();
+    ReadLoggingStream small(QByteArray(1024, '\x11'));
+    convertor.ConvertStream(small);
+    EXPECT_EQ(small.reads, std::vector<std::int64_t>{1024});
+}
+
 TEST(AudioConvertor, AbortAfterTheFirstBlockEndsTheStreamThere)
 {
     TdeAudioConvertor convertor;
@@ -311,31 +419,38 @@ TEST(AudioConvertor, ABlockTooSmallForOneOutputBlockWaitsForTheNext)
 
 // A live source converts block by block; its end converts what the codecs still hold, so that
 // the encoded stream is as long as the audio that went in.
+// As a recording ends: MP3 at the usual rate, and at 8 kBit/s stereo, where LAME holds many frames
+// back for its bit reservoir (it once lost more than a second, with an error at stop).
 TEST(AudioConvertor, ConvertEndFlushesWhatTheStagesHold)
 {
     const TdeWaveFormat in = PcmFormat(1, 2, 48000, 16);
-    TdeAudioConvertor convertor;
-    EXPECT_THROW(convertor.ConvertEnd(), EACMConversionError) << "inactive";
-    convertor.SetFormatIn(in);
-    convertor.SetFormatOut(Mp3At(44100, 2));  // resampling, then encoding in frames of 1152
-    Collector collector(convertor);
-    convertor.Open();
-    // One second in sixths, plus 100 frames: no whole frame at the end.
-    const QByteArray pcm = testsupport::SinePcm16(48000, 2, 48100);
-    const qsizetype sixth = 8000 * 4;
-    for (qsizetype at = 0; at < pcm.size(); at += sixth)
-        convertor.ConvertBuffer(pcm.constData() + at,
-                                std::int32_t(std::min(sixth, pcm.size() - at)));
-    const qsizetype live = collector.output.size();
-    convertor.ConvertEnd();
-    ASSERT_GT(collector.output.size(), live) << "the tail was held back";
+    for (const TdeWaveFormat& mp3 :
+         {Mp3At(44100, 2), Mp3Lowest(16000, 2), Mp3Lowest(22050, 2), Mp3Lowest(24000, 2)}) {
+        SCOPED_TRACE(mp3.Description());
+        TdeAudioConvertor convertor;
+        EXPECT_THROW(convertor.ConvertEnd(), EACMConversionError) << "inactive";
+        convertor.SetFormatIn(in);
+        convertor.SetFormatOut(mp3);  // resampling, then encoding in frames
+        Collector collector(convertor);
+        convertor.Open();
+        // Three seconds in sixths, plus 100 frames: no whole frame at the end.
+        const QByteArray pcm = testsupport::SinePcm16(48000, 2, 3 * 48000 + 100);
+        const qsizetype sixth = 8000 * 4;
+        for (qsizetype at = 0; at < pcm.size(); at += sixth)
+            convertor.ConvertBuffer(pcm.constData() + at,
+                                    std::int32_t(std::min(sixth, pcm.size() - at)));
+        const qsizetype live = collector.output.size();
+        convertor.ConvertEnd();
+        ASSERT_GT(collector.output.size(), live) << "the tail was held back";
 
-    testsupport::TestDir dir;
-    testsupport::WriteFile(dir.File("end.mp3"), collector.output);
-    const testsupport::ProbedAudio probed = testsupport::ProbeAudio(dir.File("end.mp3"));
-    EXPECT_GE(probed.samples, 44100 * 48100 / 48000) << "no audio lost at the end";
-    convertor.ConvertEnd();
-    EXPECT_TRUE(convertor.Active()) << "a second end finds nothing more and does no harm";
+        testsupport::TestDir dir;
+        testsupport::WriteFile(dir.File("end.mp3"), collector.output);
+        const testsupport::ProbedAudio probed = testsupport::ProbeAudio(dir.File("end.mp3"));
+        EXPECT_GE(probed.samples, std::int64_t(mp3.SamplesPerSec()) * (3 * 48000 + 100) / 48000)
+            << "no audio lost at the end";
+        convertor.ConvertEnd();
+        EXPECT_TRUE(convertor.Active()) << "a second end finds nothing more and does no harm";
+    }
 }
 
 TEST(AudioConvertor, DeliversToItsObserversBeforeItsEvent)

@@ -35,7 +35,8 @@ const MalformedCase malformedCases[] = {
     {"Empty", QByteArray()},
     {"ShortHeader", QByteArray("RIFF\x10\0", 6)},
     {"LowerCaseRiff", RiffFile(pcmFmt + Chunk("data", audio), {}, "riff")},
-    {"RiffSizeZero", RiffFile(pcmFmt + Chunk("data", audio), 0u)},
+    // A writer that never finished its file, and left no audio in it.
+    {"RiffSizeZeroWithoutAudio", RiffFile(pcmFmt + Chunk("data", {}), 0u)},
     {"NotWave", QByteArray("RIFF\x20\0\0\0AVI ", 12) + pcmFmt + Chunk("data", audio)},
     {"FormatLargerThan512", RiffFile(Chunk("fmt ", QByteArray(514, '\1')) + Chunk("data", audio))},
     {"NoFormat", RiffFile(Chunk("data", audio))},
@@ -78,7 +79,10 @@ void PrintTo(const AcceptedCase& c, std::ostream* os)
 class RiffReaderAccepts : public testing::TestWithParam<AcceptedCase> {};
 
 const QByteArray oddFmt = Chunk("fmt ", PcmFmtBody(2, 44100, 16) + Le16(0) + "x");  // 19 bytes
-const QByteArray oddList = Chunk("LIST", "INFOabc", {}, true);  // 7 bytes and a pad byte
+const QByteArray oddList = Chunk("LIST", "INFOabc", {}, true);     // 7 bytes and a pad byte
+const QByteArray oddListJunkPad = Chunk("LIST", "INFOabc") + "X";  // a pad byte that is not 0
+// Enough audio for a misread header in front of a small chunk to fit the file as well.
+const QByteArray longAudio = audio.repeated(128);
 
 const AcceptedCase acceptedCases[] = {
     {"Canonical", RiffFile(pcmFmt + Chunk("data", audio)), 44, audio},
@@ -87,9 +91,22 @@ const AcceptedCase acceptedCases[] = {
     {"DataBeforeFormat", RiffFile(Chunk("data", audio) + pcmFmt), 20, audio},
     {"OddChunkWithPadByte", RiffFile(pcmFmt + oddList + Chunk("data", audio)), 44 + 16, audio},
     {"OddChunkWithoutPadByte", RiffFile(oddFmt + Chunk("data", audio)), 47, audio},
+    {"OddChunkWithJunkPadByte", RiffFile(pcmFmt + oddListJunkPad + Chunk("data", audio)), 44 + 16,
+     audio},
+    {"JunkPadByteBeforeAnotherChunk",
+     RiffFile(pcmFmt + oddListJunkPad + Chunk("LIST", "INFO") + Chunk("data", longAudio)),
+     44 + 16 + 12, longAudio},
     {"TruncatedData", RiffFile(pcmFmt + Chunk("data", audio, 1000)), 44, audio},
     {"EmptyDataAtTheEnd", RiffFile(pcmFmt + Chunk("data", {})), 44, {}},
+    {"EmptyDataBeforeAChunk",
+     RiffFile(pcmFmt + Chunk("data", {}) + Chunk("LIST", "INFOabcd")),
+     44,
+     {}},
     {"RiffSizeIgnored", RiffFile(pcmFmt + Chunk("data", audio), 4u), 44, audio},
+    {"RiffSizeZero", RiffFile(pcmFmt + Chunk("data", audio), 0u), 44, audio},
+    // Files a writer never finished: the audio runs to the end of the file, in whole blocks.
+    {"UnfinishedDataSize", RiffFile(pcmFmt + Chunk("data", audio + "xyz", 0u)), 44, audio},
+    {"UnfinishedRiffAndDataSize", RiffFile(pcmFmt + Chunk("data", audio, 0u), 0u), 44, audio},
 };
 
 }  // namespace
@@ -106,7 +123,7 @@ TEST_P(RiffReaderAccepts, WellFormedVariant)
     EXPECT_EQ(reader.StreamSize(0), c.data.size());
 
     std::unique_ptr<TdeSubStream> window(reader.CreateCurrentSubStream());
-    QByteArray read(64, '\0');
+    QByteArray read(c.data.size() + 64, '\0');
     read.resize(window->Read(read.data(), read.size()));
     EXPECT_EQ(read, c.data);
 }

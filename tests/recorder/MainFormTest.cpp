@@ -405,6 +405,43 @@ TEST_F(RecorderWindow, AShortFileIsPlayedAndEndsByItself)
     EXPECT_FALSE(form.deAudioOut->Active());
 }
 
+// Files of other programs play to their end: G.711 at 8 kHz, whose decoder once took nothing
+// until it had room for more than it had promised ("Audio is too large to fit into conversion
+// buffer"), and PCM whose header claims no data rate, which once fed the output nothing.
+TEST_F(RecorderWindow, FilesOfOtherProgramsPlayToTheirEnd)
+{
+    const QString aLaw = dir.File("alaw.wav");
+    const QString muLaw = dir.File("mulaw.wav");
+    const QString noRate = dir.File("norate.wav");
+    for (const auto& [path, options] : {std::pair{aLaw, QStringList{"-e", "a-law", "-c", "1"}},
+                                        std::pair{muLaw, QStringList{"-e", "u-law", "-c", "2"}}})
+        testsupport::RunTool("sox", QStringList{"-n", "-r", "8000"} + options
+                                        + QStringList{path, "synth", "2", "sine", "440"});
+    WriteWave(noRate, 8000, 2, testsupport::SinePcm16(8000, 2, 16000));
+    QByteArray header = testsupport::ReadFile(noRate);
+    qToLittleEndian<quint32>(0, header.data() + 28);  // AvgBytesPerSec
+    testsupport::WriteFile(noRate, header);
+
+    TForm1& form = Open();
+    form.btnHalt->Click();
+    for (const auto& [path, bytes] :
+         {std::pair{aLaw, 32000}, std::pair{muLaw, 64000}, std::pair{noRate, 64000}}) {
+        SCOPED_TRACE(path.toStdString());
+        service.log.clear();
+        form.SetFileName(path);
+        form.LevelsOnly = 0;
+        EXPECT_EQ(testsupport::ErrorOf([&] { form.btnPlayClick(); }), "(no error)");
+        PlayToTheEnd();
+        EXPECT_EQ(form.Mode(), rmStopped);
+        int written = 0;
+        for (const std::string& call : service.log)
+            if (call.rfind("OutWrite ", 0) == 0)
+                written += std::stoi(call.substr(9));
+        EXPECT_EQ(written, bytes) << "every sample of the file went to the output";
+        EXPECT_TRUE(ReportedErrors().isEmpty()) << ReportedErrors().join('\n').toStdString();
+    }
+}
+
 TEST_F(RecorderWindow, AFileThatIsNoWaveFileIsReportedAndNothingStaysOpen)
 {
     testsupport::WriteFile(dir.File("notes.wav"), "not a RIFF file at all");

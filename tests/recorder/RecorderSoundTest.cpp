@@ -6,6 +6,7 @@
 #include "deaudio/TdeAudioIn.h"
 #include "platform/audio/pulse/PulseWaveService.h"
 #include "recorder/MainForm.h"
+#include "recorder/RecordingFiles.h"
 #include "tests/deaudio/TestFormats.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ExternalTools.h"
@@ -22,12 +23,14 @@
 #include <QProcess>
 #include <QtEndian>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 using testsupport::LoopbackPlayer;
@@ -307,4 +310,39 @@ TEST_F(RecorderSound, AKilledRecordingIsReadableUpToItsLastSecond)
     EXPECT_LE(readable, onDisk);
     EXPECT_GE(readable, onDisk - OneSecondBytes) << "at most the last second is missing";
     EXPECT_GT(readable, 0);
+}
+
+// Under a file-size limit (ulimit -f) the program is not killed by the limit's signal: the write
+// fails, the recorder reports "Error writing audio file." naming the file, and stops, and the file
+// is complete up to the last block that fitted.
+TEST_F(RecorderSound, AFileSizeLimitEndsTheRecordingWithTheWriteError)
+{
+    constexpr rlim_t Limit = 3 * OneSecondBytes;
+    QProcess program;
+    program.setWorkingDirectory(dir.File(""));
+    program.setChildProcessModifier([] {
+        const rlimit limit{Limit, Limit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    program.start(RECORD_HELPER, {dir.File("program")});
+    ASSERT_TRUE(program.waitForStarted());
+    QStringList lines;
+    const bool reported = RunEventsUntil(
+        [&] {
+            while (program.canReadLine())
+                lines << QString::fromLocal8Bit(program.readLine()).trimmed();
+            return lines.size() >= 2;
+        },
+        30s);
+    EXPECT_EQ(program.state(), QProcess::Running) << "killed: " << program.exitCode();
+    program.kill();
+    program.waitForFinished();
+    ASSERT_TRUE(reported) << lines.join('\n').toStdString()
+                          << program.readAllStandardError().toStdString();
+    const QString file = lines[0];
+    EXPECT_EQ(lines[1], "error: Error writing audio file. " + recording::RecordingLeftNote(file));
+    const qint64 size = QFile(file).size();
+    EXPECT_LE(size, qint64(Limit));
+    EXPECT_GT(size, qint64(Limit) - OneSecondBytes);
+    EXPECT_EQ(SoxiSamples(file) * 4, size - 44) << "a complete WAV file";
 }

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sys/resource.h>
 
 using platform::capture::CaptureFormat;
@@ -214,8 +213,8 @@ TEST_F(SpectrumWindow, AFullDiskStopsTheRecordingAndKeepsAValidFile)
 {
     auto form = Open();
     form->btnRecord->Click();
-    // The medium takes 100000 bytes and then refuses more, as a full disk does.
-    std::signal(SIGXFSZ, SIG_IGN);
+    // The medium takes 100000 bytes and then refuses more, as a full disk does (the application
+    // object keeps the limit's signal from killing the process).
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
     rlimit limit = saved;

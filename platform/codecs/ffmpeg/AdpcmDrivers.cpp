@@ -63,11 +63,12 @@ bool AdpcmDriver::CanDecode(const WaveFormat& format) const
 
 bool AdpcmDriver::CanEncode(const WaveFormat& format) const
 {
-    // The samples per block, when given, must be those the encoder writes.
-    const bool samplesMatch =
-        format.extra.size() < 2
-        || ReadLe16(format.extra.data()) == SamplesPerBlock(format.blockAlign, format.channels);
-    return CanDecode(format) && IsEncodableBlock(format.blockAlign) && samplesMatch;
+    // The samples per block, when given, must be those the encoder writes. They are worked out
+    // only for a record CanDecode accepts, which has at least one channel and a whole header.
+    if (!CanDecode(format) || !IsEncodableBlock(format.blockAlign))
+        return false;
+    return format.extra.size() < 2
+           || ReadLe16(format.extra.data()) == SamplesPerBlock(format.blockAlign, format.channels);
 }
 
 std::vector<WaveFormat> AdpcmDriver::OfferedFormats() const
@@ -82,6 +83,9 @@ std::vector<WaveFormat> AdpcmDriver::OfferedFormats() const
 std::optional<WaveFormat> AdpcmDriver::FormatFor(std::uint16_t tag, std::uint16_t channels,
                                                  std::uint32_t samplesPerSec) const
 {
+    // The block layout below divides by the channels.
+    if (channels < 1 || channels > 2)
+        return std::nullopt;
     WaveFormat format;
     format.tag = tag;
     format.channels = channels;

@@ -22,6 +22,9 @@ struct CodecSetup {
     std::int64_t bitRate = 0;
     // The ADPCM encoders' "block_size" option; 0 when the encoder has none.
     int encoderBlockSize = 0;
+    // Coded frames the encoder may hold back beyond its delay (LAME, while the main data of
+    // earlier frames fills its bit reservoir), which the end of a stream gives out at once.
+    int encoderHeldFrames = 0;
 };
 
 }  // namespace platform::codecs::ffmpeg

@@ -60,32 +60,49 @@ bool DecoderStream::OpenCodec()
     return true;
 }
 
+std::uint32_t DecoderStream::FrameBytes() const
+{
+    return 2u * coded_.channels;
+}
+
 std::uint32_t DecoderStream::MaxPacketOutput() const
 {
     const int samples = setup_.blockAlign == 0        ? MaxMpegFrameSamples
                         : setup_.samplesPerBlock == 1 ? SampleCodecPacketSamples
                                                       : setup_.samplesPerBlock;
-    return static_cast<std::uint32_t>(samples * coded_.channels * 2);
+    return static_cast<std::uint32_t>(samples) * FrameBytes();
+}
+
+std::uint32_t DecoderStream::MaxFlushOutput() const
+{
+    // The parser may hold a frame back, and a decoder with a delay one packet more; the others
+    // (ADPCM, GSM, G.711) give out everything as it goes in.
+    if (parser_)
+        return 2 * MaxPacketOutput();
+    return (codec_->capabilities & AV_CODEC_CAP_DELAY) != 0 ? MaxPacketOutput() : 0;
 }
 
 std::uint32_t DecoderStream::OutputSize(std::uint32_t sourceBytes) const
 {
-    const std::uint64_t frameBytes = std::uint64_t(coded_.channels) * 2;
-    std::uint64_t packets = 0;
+    std::uint64_t bytes = 0;
     if (setup_.blockAlign == 0) {
-        // The parser may still hold most of a frame from earlier calls; the end flushes it.
-        packets = (sourceBytes + setup_.maxBlockBytes) / setup_.minFrameBytes + 1;
+        // The parser may still hold most of a frame from earlier calls.
+        const std::uint64_t packets = (sourceBytes + setup_.maxBlockBytes) / setup_.minFrameBytes;
+        bytes = packets * MaxPacketOutput();
     } else {
         if (sourceBytes < static_cast<std::uint32_t>(setup_.blockAlign))
             return 0;
         const std::uint64_t blocks = (sourceBytes + setup_.blockAlign - 1) / setup_.blockAlign;
-        if (setup_.samplesPerBlock == 1)
-            return static_cast<std::uint32_t>(
-                std::min<std::uint64_t>(blocks * frameBytes, UINT32_MAX));
-        packets = blocks;
+        bytes = blocks * BlockOutput();
     }
-    const std::uint64_t bytes = packets * MaxPacketOutput();
+    bytes += MaxFlushOutput();
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, UINT32_MAX));
+}
+
+std::uint32_t DecoderStream::BlockOutput() const
+{
+    // A block of a sample-wise codec is one sample frame.
+    return setup_.samplesPerBlock == 1 ? FrameBytes() : MaxPacketOutput();
 }
 
 Result DecoderStream::DoConvert(std::span<const std::uint8_t> source,
@@ -97,7 +114,7 @@ Result DecoderStream::DoConvert(std::span<const std::uint8_t> source,
                                          ? DecodeParsed(source, destination, progress)
                                          : DecodeBlocks(source, destination, end, progress);
     // The end is flushed only when all of the input went in and the flush has room.
-    if (end && unconsumed == 0 && destination.size() - progress.produced >= 2 * MaxPacketOutput())
+    if (end && unconsumed == 0 && destination.size() - progress.produced >= MaxFlushOutput())
         Flush(destination, progress);
     return mmresult::NoError;
 }
@@ -132,20 +149,22 @@ std::uint32_t DecoderStream::DecodeBlocks(std::span<const std::uint8_t> source,
     const auto blockBytes = static_cast<std::uint32_t>(setup_.blockAlign);
     const std::uint32_t blocksPerPacket =
         setup_.samplesPerBlock == 1 ? SampleCodecPacketSamples : 1;
-    const std::uint32_t roomPerPacket = MaxPacketOutput();
-    while (source.size() - progress.consumed >= blockBytes
-           && destination.size() - progress.produced >= roomPerPacket) {
-        const std::uint32_t blocks = std::min<std::uint32_t>(
-            blocksPerPacket,
-            static_cast<std::uint32_t>(source.size() - progress.consumed) / blockBytes);
+    auto room = [&] { return static_cast<std::uint32_t>(destination.size() - progress.produced); };
+    for (;;) {
+        // As many blocks as the source has, a packet holds and the destination takes.
+        const std::uint32_t blocks =
+            std::min({blocksPerPacket,
+                      static_cast<std::uint32_t>(source.size() - progress.consumed) / blockBytes,
+                      room() / BlockOutput()});
+        if (blocks == 0)
+            break;
         const std::uint8_t* const data = source.data() + progress.consumed;
         progress.consumed += blocks * blockBytes;
         Decode(data, static_cast<int>(blocks * blockBytes), destination, progress);
     }
     std::uint32_t rest = static_cast<std::uint32_t>(source.size() - progress.consumed);
     // The last block of a file may be short; it is decoded for what it holds.
-    if (end && rest > 0 && rest < blockBytes
-        && destination.size() - progress.produced >= roomPerPacket) {
+    if (end && rest > 0 && rest < blockBytes && room() >= BlockOutput()) {
         const std::uint8_t* const data = source.data() + progress.consumed;
         progress.consumed += rest;
         Decode(data, static_cast<int>(rest), destination, progress);

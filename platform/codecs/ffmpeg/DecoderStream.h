@@ -28,8 +28,14 @@ protected:
 private:
     DecoderStream(const CodecSetup& setup, const WaveFormat& coded);
     bool OpenCodec();
+    // Bytes of one decoded sample frame.
+    std::uint32_t FrameBytes() const;
     // The most PCM bytes one packet can decode to.
     std::uint32_t MaxPacketOutput() const;
+    // The most PCM bytes one coded block decodes to (block codecs).
+    std::uint32_t BlockOutput() const;
+    // The most PCM bytes the end of the stream can still give.
+    std::uint32_t MaxFlushOutput() const;
     std::uint32_t DecodeParsed(std::span<const std::uint8_t> source,
                                std::span<std::uint8_t> destination, Progress& progress);
     std::uint32_t DecodeBlocks(std::span<const std::uint8_t> source,

@@ -44,6 +44,12 @@ public:
     // The format of `tag` this driver would make of `source`, or nothing.
     virtual std::optional<WaveFormat> Suggest(const WaveFormat& source,
                                               std::uint16_t tag) const = 0;
+    // Why this driver does not convert `source` to `destination`, when it is the one that would
+    // and can tell the user why not; nothing otherwise.
+    virtual std::optional<std::string> Refusal(const WaveFormat&, const WaveFormat&) const
+    {
+        return std::nullopt;
+    }
 
 protected:
     virtual std::string Licensing() const;

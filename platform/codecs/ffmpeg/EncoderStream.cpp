@@ -47,6 +47,7 @@ EncoderStream::EncoderStream(const CodecSetup& setup, const WaveFormat& coded)
 bool EncoderStream::OpenCodec()
 {
     restart_ = false;
+    owedFrames_ = 0;
     context_.reset(avcodec_alloc_context3(codec_));
     if (!context_)
         return false;
@@ -84,14 +85,34 @@ std::uint32_t EncoderStream::MaxFrameOutput(int samples) const
     return static_cast<std::uint32_t>(setup_.maxBlockBytes);
 }
 
+bool EncoderStream::HoldsFramesBack() const
+{
+    return setup_.samplesPerBlock != 1 && context_->initial_padding != 0;
+}
+
 std::uint32_t EncoderStream::MaxDrainOutput() const
 {
-    if (setup_.samplesPerBlock == 1 || context_->initial_padding == 0)
+    if (!HoldsFramesBack())
         return 0;
-    // The frames the encoder's delay spans, the padded last one and two for what the encoder
-    // still buffers.
+    // The most frames the encoder can owe: those its delay spans, those it holds back and one it
+    // still analyses; then what draining adds.
     const int delayed = (context_->initial_padding + FrameSamples() - 1) / FrameSamples();
-    return static_cast<std::uint32_t>((delayed + 3) * setup_.maxBlockBytes);
+    return static_cast<std::uint32_t>((delayed + setup_.encoderHeldFrames + 1)
+                                      * setup_.maxBlockBytes)
+           + DrainExtra();
+}
+
+std::uint32_t EncoderStream::DrainOutput() const
+{
+    if (!HoldsFramesBack())
+        return 0;
+    return static_cast<std::uint32_t>(owedFrames_ * setup_.maxBlockBytes) + DrainExtra();
+}
+
+std::uint32_t EncoderStream::DrainExtra() const
+{
+    // The padded last frame, and two for what the encoder still buffers.
+    return static_cast<std::uint32_t>(3 * setup_.maxBlockBytes);
 }
 
 std::uint32_t EncoderStream::OutputSize(std::uint32_t sourceBytes) const
@@ -134,7 +155,7 @@ Result EncoderStream::DoConvert(std::span<const std::uint8_t> source,
     if (!end)
         return mmresult::NoError;
     const int rest = samplesLeft();
-    if (room() < MaxFrameOutput(rest) + MaxDrainOutput())
+    if (room() < MaxFrameOutput(rest) + DrainOutput())
         return mmresult::NoError;
     if (rest > 0)
         if (const Result result =
@@ -168,6 +189,7 @@ Result EncoderStream::Encode(const std::uint8_t* pcm, int samples,
     av_frame_unref(frame_.get());
     if (sent < 0)
         return mmresult::Error;
+    ++owedFrames_;
     progress.consumed += static_cast<std::uint32_t>(samples * channels * 2);
     return ReceivePackets(destination, progress);
 }
@@ -187,6 +209,7 @@ Result EncoderStream::ReceivePackets(std::span<std::uint8_t> destination, Progre
             progress.produced += size;
         }
         av_packet_unref(packet_.get());
+        owedFrames_ = std::max(owedFrames_ - 1, 0);
         // The room was checked before the frame went in; a packet beyond it breaks that promise.
         if (!fits)
             return mmresult::Error;

@@ -30,8 +30,12 @@ private:
     int FrameSamples() const;
     // The most coded bytes a frame of `samples` can give.
     std::uint32_t MaxFrameOutput(int samples) const;
-    // The most coded bytes draining the encoder can give.
+    // Whether the encoder has a delay, and so owes frames for the input it took.
+    bool HoldsFramesBack() const;
+    // The most coded bytes draining the encoder can give at any time, and now.
     std::uint32_t MaxDrainOutput() const;
+    std::uint32_t DrainOutput() const;
+    std::uint32_t DrainExtra() const;
     Result Encode(const std::uint8_t* pcm, int samples, std::span<std::uint8_t> destination,
                   Progress& progress);
     Result ReceivePackets(std::span<std::uint8_t> destination, Progress& progress);
@@ -44,6 +48,8 @@ private:
     PacketPtr packet_;
     // The encoder has been drained (or must start afresh) before taking more data.
     bool restart_ = false;
+    // Frames given to the encoder that it has not given back coded yet (one packet each).
+    int owedFrames_ = 0;
 };
 
 }  // namespace platform::codecs::ffmpeg

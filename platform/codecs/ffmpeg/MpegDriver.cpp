@@ -81,6 +81,22 @@ int FrameBytes(int layer, Version version, std::uint32_t kbits, std::uint32_t ra
     return static_cast<int>(FrameSamples(layer, version) / 8 * kbits * 1000 / rate);
 }
 
+// The Layer-3 frames an encoder at this rate may hold back: the main data of a frame may start
+// up to the bit reservoir's size (511 bytes in MPEG-1, 255 in MPEG-2 and 2.5) before its header,
+// so a frame is complete only once the frames after it have taken that much data. At 8 kBit/s
+// stereo and 24 kHz a frame has room for 3 bytes of data besides its header and side
+// information: some 85 frames.
+int Layer3HeldFrames(Version version, std::uint16_t channels, std::uint32_t kbits,
+                     std::uint32_t rate)
+{
+    const bool mpeg1 = version == Version::Mpeg1;
+    const int reservoir = mpeg1 ? 511 : 255;
+    const int sideInformation = mpeg1 ? (channels == 1 ? 17 : 32) : (channels == 1 ? 9 : 17);
+    const int header = 4;
+    const int data = std::max(1, FrameBytes(3, version, kbits, rate) - header - sideInformation);
+    return (reservoir + data - 1) / data;
+}
+
 }  // namespace
 
 MpegDriver::MpegDriver(int layer)
@@ -209,6 +225,9 @@ CodecSetup MpegDriver::Setup(const WaveFormat& format) const
     setup.minFrameBytes =
         FrameBytes(layer_, version, BitRateTable(layer_, version, 1).front(), rate);
     setup.bitRate = std::int64_t(format.avgBytesPerSec) * 8;
+    if (layer_ == 3 && CanEncode(format))
+        setup.encoderHeldFrames =
+            Layer3HeldFrames(version, format.channels, format.avgBytesPerSec / 125, rate);
     return setup;
 }
 

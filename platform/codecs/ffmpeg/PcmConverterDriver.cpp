@@ -19,8 +19,9 @@ constexpr DriverTexts Texts = {
     "PCM Converter", "PCM Converter (FFmpeg libswresample with the SoX resampler)",
     "Copyright (c) the FFmpeg developers; SoX resampler (c) Rob Sykes",
     "Converts sample rate, sample size and channel count of PCM audio: integer PCM of 8, 16, 24 "
-    "and 32 bits and IEEE float of 32 and 64 bits, 1 to 8 channels. Rates are changed by the SoX "
-    "resampler at high quality. Reads WAVE_FORMAT_EXTENSIBLE records of PCM and float audio."};
+    "and 32 bits and IEEE float of 32 and 64 bits, 1 to 64 channels, mixed down where their "
+    "speaker positions are known. Rates are changed by the SoX resampler at high quality. Reads "
+    "WAVE_FORMAT_EXTENSIBLE records of PCM and float audio."};
 
 // Tag 0xFFFE records (read as PCM) carry 22 extra bytes.
 constexpr std::uint32_t ExtensibleRecordSize = 18 + 22;
@@ -47,15 +48,21 @@ std::vector<WaveFormat> PcmConverterDriver::Formats(FormatRestriction) const
 
 std::optional<std::string> PcmConverterDriver::FormatText(const WaveFormat& format) const
 {
-    if (!PcmConverterStream::IsConvertiblePcm(format))
+    // Also PCM of more channels than it converts: the text says what the file holds.
+    if (!PcmConverterStream::IsPcmRecord(format))
         return std::nullopt;
     return SampledFormatText(format);
 }
 
 bool PcmConverterDriver::Converts(const WaveFormat& source, const WaveFormat& destination) const
 {
-    return PcmConverterStream::IsConvertiblePcm(source)
-           && PcmConverterStream::IsConvertiblePcm(destination);
+    return PcmConverterStream::Converts(source, destination);
+}
+
+std::optional<std::string> PcmConverterDriver::Refusal(const WaveFormat& source,
+                                                       const WaveFormat& destination) const
+{
+    return PcmConverterStream::ChannelRefusal(source, destination);
 }
 
 std::unique_ptr<ConversionStream> PcmConverterDriver::Open(const WaveFormat& source,
@@ -67,7 +74,9 @@ std::unique_ptr<ConversionStream> PcmConverterDriver::Open(const WaveFormat& sou
 std::optional<WaveFormat> PcmConverterDriver::Suggest(const WaveFormat& source,
                                                       std::uint16_t tag) const
 {
-    if (!PcmConverterStream::IsConvertiblePcm(source))
+    // PCM of more channels than it converts keeps its form too; converting it is then refused
+    // with the reason.
+    if (!PcmConverterStream::IsPcmRecord(source))
         return std::nullopt;
     if (tag == source.tag)
         return source;

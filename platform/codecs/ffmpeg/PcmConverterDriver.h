@@ -16,6 +16,8 @@ public:
     std::unique_ptr<ConversionStream> Open(const WaveFormat& source,
                                            const WaveFormat& destination) const override;
     std::optional<WaveFormat> Suggest(const WaveFormat& source, std::uint16_t tag) const override;
+    std::optional<std::string> Refusal(const WaveFormat& source,
+                                       const WaveFormat& destination) const override;
 
 protected:
     std::string Licensing() const override;

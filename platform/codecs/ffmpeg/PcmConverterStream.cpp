@@ -31,7 +31,8 @@ AVSampleFormat SampleFormat(const WaveFormat& format)
     }
 }
 
-// The speaker layout a 0xFFFE record gave, or FFmpeg's usual one for the channel count.
+// The speaker layout a 0xFFFE record gave, or FFmpeg's usual one for the channel count (none,
+// beyond the counts of its usual layouts).
 AVChannelLayout Layout(const WaveFormat& format)
 {
     AVChannelLayout layout{};
@@ -42,17 +43,118 @@ AVChannelLayout Layout(const WaveFormat& format)
     return layout;
 }
 
+std::string LayoutText(const WaveFormat& format)
+{
+    AVChannelLayout layout = Layout(format);
+    char text[256] = {};
+    av_channel_layout_describe(&layout, text, sizeof text);
+    av_channel_layout_uninit(&layout);
+    return text;
+}
+
+// A libswresample context from `in` to `out`, initialised; none when libswresample refuses. Its
+// messages go out at `logOffset` above their own level.
+SwrPtr OpenSwr(const WaveFormat& in, const WaveFormat& out, int logOffset = 0)
+{
+    AVChannelLayout inLayout = Layout(in);
+    // As many channels are the same channels, wherever a record says they are.
+    AVChannelLayout outLayout = out.channels == in.channels ? Layout(in) : Layout(out);
+    SwrContext* context = nullptr;
+    const int allocated = swr_alloc_set_opts2(
+        &context, &outLayout, SampleFormat(out), static_cast<int>(out.samplesPerSec), &inLayout,
+        SampleFormat(in), static_cast<int>(in.samplesPerSec), logOffset, nullptr);
+    av_channel_layout_uninit(&inLayout);
+    av_channel_layout_uninit(&outLayout);
+    if (allocated < 0)
+        return nullptr;
+    SwrPtr swr(context);
+    if (in.samplesPerSec != out.samplesPerSec) {
+        // The resampler works in floating point: with integer samples the SoX resampler would
+        // add random dither, and the same input would not always give the same output.
+        const bool wide = in.bitsPerSample > 24 || out.bitsPerSample > 24;
+        if (av_opt_set_int(context, "resampler", SWR_ENGINE_SOXR, 0) < 0
+            || av_opt_set_sample_fmt(context, "internal_sample_fmt",
+                                     wide ? AV_SAMPLE_FMT_DBLP : AV_SAMPLE_FMT_FLTP, 0)
+                   < 0)
+            return nullptr;
+    }
+    // matrix[in + stride * out]: the weight of input channel `in` in output channel `out`.
+    if (in.channels == 1 && out.channels == 2) {
+        const double copy[2] = {1.0, 1.0};
+        if (swr_set_matrix(context, copy, 1) < 0)
+            return nullptr;
+    } else if (in.channels == 2 && out.channels == 1) {
+        const double average[2] = {0.5, 0.5};
+        if (swr_set_matrix(context, average, 2) < 0)
+            return nullptr;
+    }
+    if (swr_init(context) < 0)
+        return nullptr;
+    return swr;
+}
+
+// Whether libswresample mixes the channels of `in` into those of `out`. Mono and stereo always
+// do (the matrices above); more channels are tried, at one rate so that no resampler is set up
+// for the question. A refusal is an answer here, not an error to report, so its message stays
+// below the level FFmpeg shows.
+bool ChannelsMix(const WaveFormat& in, const WaveFormat& out)
+{
+    if (in.channels <= 2 && out.channels <= 2)
+        return true;
+    WaveFormat sameRate = out;
+    sameRate.samplesPerSec = in.samplesPerSec;
+    return OpenSwr(in, sameRate, AV_LOG_DEBUG - AV_LOG_ERROR) != nullptr;
+}
+
+std::string ChannelsWord(std::uint16_t channels)
+{
+    return channels == 1   ? "mono"
+           : channels == 2 ? "stereo"
+                           : std::to_string(channels) + " channels";
+}
+
 }  // namespace
 
-bool PcmConverterStream::IsConvertiblePcm(const WaveFormat& format)
+bool PcmConverterStream::IsPcmRecord(const WaveFormat& format)
 {
     const std::uint16_t bits = format.bitsPerSample;
     const bool sampleSize = format.tag == tags::Pcm
                                 ? (bits == 8 || bits == 16 || bits == 24 || bits == 32)
                                 : format.tag == tags::IeeeFloat && (bits == 32 || bits == 64);
-    return sampleSize && format.channels >= 1 && format.channels <= 8
-           && format.samplesPerSec >= 1000 && format.samplesPerSec <= 384000
-           && format.blockAlign == format.channels * bits / 8;
+    return sampleSize && format.channels >= 1 && format.samplesPerSec >= 1000
+           && format.samplesPerSec <= 384000 && format.blockAlign == format.channels * bits / 8;
+}
+
+bool PcmConverterStream::IsConvertiblePcm(const WaveFormat& format)
+{
+    return IsPcmRecord(format) && format.channels <= MaxChannels;
+}
+
+bool PcmConverterStream::Converts(const WaveFormat& in, const WaveFormat& out)
+{
+    return IsConvertiblePcm(in) && IsConvertiblePcm(out) && (in == out || ChannelsMix(in, out));
+}
+
+std::optional<std::string> PcmConverterStream::ChannelRefusal(const WaveFormat& in,
+                                                              const WaveFormat& out)
+{
+    if (!IsPcmRecord(in) || !IsPcmRecord(out))
+        return std::nullopt;
+    if (in.channels > MaxChannels || out.channels > MaxChannels) {
+        const std::uint16_t most = std::max(in.channels, out.channels);
+        return "The audio has " + std::to_string(most) + " channels; at most "
+               + std::to_string(MaxChannels) + " can be converted.";
+    }
+    if (Converts(in, out))
+        return std::nullopt;
+    AVChannelLayout layout = Layout(in);
+    const bool positioned = layout.order != AV_CHANNEL_ORDER_UNSPEC;
+    av_channel_layout_uninit(&layout);
+    const std::string into = " cannot be mixed to " + ChannelsWord(out.channels) + ".";
+    if (!positioned)
+        return "The " + std::to_string(in.channels)
+               + " channels of the audio have no speaker positions, so they" + into;
+    return "The channel layout of the audio, " + LayoutText(in) + "," + into;
 }
 
 std::unique_ptr<PcmConverterStream> PcmConverterStream::Create(const WaveFormat& in,
@@ -75,42 +177,8 @@ PcmConverterStream::PcmConverterStream(const WaveFormat& in, const WaveFormat& o
 bool PcmConverterStream::Init()
 {
     restart_ = false;
-    swr_.reset();
-    AVChannelLayout inLayout = Layout(in_);
-    AVChannelLayout outLayout = Layout(out_);
-    SwrContext* context = nullptr;
-    const int allocated = swr_alloc_set_opts2(
-        &context, &outLayout, SampleFormat(out_), static_cast<int>(out_.samplesPerSec), &inLayout,
-        SampleFormat(in_), static_cast<int>(in_.samplesPerSec), 0, nullptr);
-    av_channel_layout_uninit(&inLayout);
-    av_channel_layout_uninit(&outLayout);
-    if (allocated < 0)
-        return false;
-    SwrPtr swr(context);
-    if (in_.samplesPerSec != out_.samplesPerSec) {
-        // The resampler works in floating point: with integer samples the SoX resampler would
-        // add random dither, and the same input would not always give the same output.
-        const bool wide = in_.bitsPerSample > 24 || out_.bitsPerSample > 24;
-        if (av_opt_set_int(context, "resampler", SWR_ENGINE_SOXR, 0) < 0
-            || av_opt_set_sample_fmt(context, "internal_sample_fmt",
-                                     wide ? AV_SAMPLE_FMT_DBLP : AV_SAMPLE_FMT_FLTP, 0)
-                   < 0)
-            return false;
-    }
-    // matrix[in + stride * out]: the weight of input channel `in` in output channel `out`.
-    if (in_.channels == 1 && out_.channels == 2) {
-        const double copy[2] = {1.0, 1.0};
-        if (swr_set_matrix(context, copy, 1) < 0)
-            return false;
-    } else if (in_.channels == 2 && out_.channels == 1) {
-        const double average[2] = {0.5, 0.5};
-        if (swr_set_matrix(context, average, 2) < 0)
-            return false;
-    }
-    if (swr_init(context) < 0)
-        return false;
-    swr_ = std::move(swr);
-    return true;
+    swr_ = OpenSwr(in_, out_);
+    return swr_ != nullptr;
 }
 
 std::uint32_t PcmConverterStream::OutputSize(std::uint32_t sourceBytes) const

@@ -26,4 +26,17 @@ Result OpenStream(std::unique_ptr<ConversionStream>& stream, std::span<const std
     return mmresult::AcmNotPossible;
 }
 
+std::string RefusalReason(std::span<const std::uint8_t> source,
+                          std::span<const std::uint8_t> destination)
+{
+    const std::optional<WaveFormat> from = WaveFormat::Parse(source);
+    const std::optional<WaveFormat> to = WaveFormat::Parse(destination);
+    if (!from || !to)
+        return {};
+    for (const ffmpeg::Driver* driver : ffmpeg::EnabledDriverList())
+        if (std::optional<std::string> reason = driver->Refusal(*from, *to))
+            return *reason;
+    return {};
+}
+
 }  // namespace platform::codecs

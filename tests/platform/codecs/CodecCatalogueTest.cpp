@@ -188,12 +188,22 @@ TEST(CodecFormats, NamesAndTextsOfTagsAndFormats)
     // Formats no driver converts, and records cut short.
     EXPECT_EQ(Text(PcmWaveFormat(tags::Pcm, 2, 44100, 12)), "(unknown)");
     EXPECT_EQ(Text(PcmWaveFormat(0x1234, 2, 44100, 16)), "(unknown)");
+    for (const std::uint16_t adpcm : {tags::ImaAdpcm, tags::MsAdpcm}) {
+        WaveFormat noChannels = Parsed(Formats(adpcm, FormatRestriction::All)[0].record);
+        noChannels.channels = 0;
+        EXPECT_EQ(Text(noChannels), "(unknown)") << adpcm;
+    }
     std::string text;
     const std::vector<std::uint8_t> shortRecord(17);
     EXPECT_EQ(GetFormatText(shortRecord, text), mmresult::InvalidParam);
-    std::vector<std::uint8_t> cutExtra = PcmWaveFormat(tags::Pcm, 2, 44100, 16).Bytes();
+    std::vector<std::uint8_t> cutExtra = PcmWaveFormat(tags::IeeeFloat, 2, 44100, 32).Bytes();
     WriteLe16(cutExtra.data() + 16, 4);  // promises 4 extra bytes that are not there
     EXPECT_EQ(GetFormatText(cutExtra, text), mmresult::InvalidParam);
+    // The cbSize of PCM carries nothing, so junk there changes nothing.
+    std::vector<std::uint8_t> junkSize = PcmWaveFormat(tags::Pcm, 2, 44100, 16).Bytes();
+    WriteLe16(junkSize.data() + 16, 0xFFFF);
+    EXPECT_EQ(GetFormatText(junkSize, text), mmresult::NoError);
+    EXPECT_EQ(text, "44.100 kHz, 16 Bit, Stereo");
 }
 
 TEST(CodecFormats, ExtensibleRecordsOfPcmAndFloatConvertAsPlainPcm)
@@ -204,6 +214,53 @@ TEST(CodecFormats, ExtensibleRecordsOfPcmAndFloatConvertAsPlainPcm)
     EXPECT_EQ(Open(pcm16, Extensible(tags::Pcm, 1, 22050, 16, 4)), mmresult::NoError);
     // Another sub-format stays what it is: nothing converts it.
     EXPECT_EQ(Open(Extensible(0x55, 2, 44100, 16, 3), pcm16), mmresult::AcmNotPossible);
+}
+
+// Up to libswresample's 64 channels convert; more channels than two mix down where their speaker
+// positions allow it, and a refusal says why.
+TEST(CodecFormats, ManyChannelsMixWhereTheirSpeakerPositionsAllowAndARefusalSaysWhy)
+{
+    const WaveFormat stereo = PcmWaveFormat(tags::Pcm, 2, 48000, 16);
+    const auto reason = [](const WaveFormat& from, const WaveFormat& to) {
+        return RefusalReason(from.Bytes(), to.Bytes());
+    };
+    // 7.1 with four height speakers: 12 channels whose positions libswresample mixes.
+    const WaveFormat height = Extensible(tags::Pcm, 12, 48000, 16, 0x2D63F);
+    EXPECT_EQ(Open(height, stereo), mmresult::NoError);
+    EXPECT_EQ(Open(height, PcmWaveFormat(tags::Pcm, 1, 22050, 8)), mmresult::NoError);
+    EXPECT_EQ(reason(height, stereo), "");
+    // Its PCM form keeps the positions, so that a chain through it still mixes.
+    std::vector<std::uint8_t> suggested(512);
+    WriteLe16(suggested.data(), tags::Pcm);
+    ASSERT_EQ(SuggestFormat(height.Bytes(), suggested, true), mmresult::NoError);
+    EXPECT_EQ(std::vector(suggested.begin(), suggested.begin() + 40), height.Bytes());
+    EXPECT_EQ(Open(Parsed(suggested), stereo), mmresult::NoError);
+
+    // Channels without positions convert among themselves but do not mix.
+    const WaveFormat ten = PcmWaveFormat(tags::Pcm, 10, 48000, 16);
+    EXPECT_EQ(Text(ten), "48.000 kHz, 16 Bit, 10 Channels");
+    EXPECT_EQ(Open(ten, PcmWaveFormat(tags::IeeeFloat, 10, 44100, 32)), mmresult::NoError);
+    EXPECT_EQ(Open(ten, stereo), mmresult::AcmNotPossible);
+    EXPECT_EQ(reason(ten, stereo),
+              "The 10 channels of the audio have no speaker positions, so they cannot be mixed "
+              "to stereo.");
+    // Positions libswresample does not mix: a side speaker without its pair.
+    const WaveFormat unpaired = Extensible(tags::Pcm, 10, 48000, 16, 0x3FF);
+    EXPECT_EQ(Open(unpaired, stereo), mmresult::AcmNotPossible);
+    EXPECT_EQ(reason(unpaired, PcmWaveFormat(tags::Pcm, 1, 48000, 16)),
+              "The channel layout of the audio, 10 channels "
+              "(FL+FR+FC+LFE+BL+BR+FLC+FRC+BC+SL), cannot be mixed to mono.");
+
+    // Beyond 64 channels nothing converts, but the format is still described.
+    const WaveFormat many = PcmWaveFormat(tags::Pcm, 65, 48000, 16);
+    EXPECT_EQ(Text(many), "48.000 kHz, 16 Bit, 65 Channels");
+    EXPECT_EQ(Open(many, many), mmresult::AcmNotPossible);
+    EXPECT_EQ(Open(many, stereo), mmresult::AcmNotPossible);
+    EXPECT_EQ(reason(many, stereo), "The audio has 65 channels; at most 64 can be converted.");
+    EXPECT_EQ(Open(PcmWaveFormat(tags::Pcm, 64, 48000, 16), PcmWaveFormat(tags::Pcm, 64, 8000, 8)),
+              mmresult::NoError);
+    // Other refusals have no reason to give.
+    EXPECT_EQ(reason(PcmWaveFormat(tags::Pcm, 2, 44100, 12), stereo), "");
 }
 
 TEST(CodecFormats, CodecsConvertOnlyToAndFrom16BitPcmOfTheirRateAndChannels)
@@ -249,6 +306,8 @@ TEST(CodecSuggestion, SuggestsThePcmOfACodecFormatAndKeepsPcmAsItIs)
         {PcmWaveFormat(tags::Pcm, 2, 44100, 16), tags::Gsm610, std::nullopt},
         {mp3, tags::IeeeFloat, std::nullopt},
         {PcmWaveFormat(0x1234, 2, 44100, 16), tags::Pcm, std::nullopt},
+        {PcmWaveFormat(tags::Pcm, 0, 8000, 16), tags::ImaAdpcm, std::nullopt},
+        {PcmWaveFormat(tags::Pcm, 0, 8000, 16), tags::MsAdpcm, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Text(c.source) + " to tag " + std::to_string(c.tag));

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 using namespace platform::codecs;
 namespace mmresult = platform::mmresult;
@@ -190,6 +191,44 @@ TEST(ConversionStreams, EndDrainsTheEncoderDelay)
     EXPECT_GT(match.snrDb, 20);
 }
 
+// LAME holds coded frames back while its bit reservoir fills, the more the fewer bytes a frame
+// has: at 8 kBit/s, 24 kHz stereo some 80 frames of noise. The end gives all of them out, within
+// the room OutputSize promised, for the lowest bit rate of every rate and channel count.
+TEST(ConversionStreams, EndDrainsWhatTheMp3EncoderHoldsBack)
+{
+    std::vector<FormatEntry> offered;
+    ASSERT_EQ(EnumerateFormats(tags::MpegLayer3, FormatRestriction::Output, offered),
+              mmresult::NoError);
+    std::map<std::pair<std::uint32_t, std::uint16_t>, WaveFormat> lowest;
+    for (const FormatEntry& entry : offered) {
+        const WaveFormat format = WaveFormat::Parse(entry.record).value();
+        auto [it, added] = lowest.try_emplace({format.samplesPerSec, format.channels}, format);
+        if (!added && format.avgBytesPerSec < it->second.avgBytesPerSec)
+            it->second = format;
+    }
+    ASSERT_EQ(lowest.size(), 18u);
+    for (const auto& [key, mp3] : lowest) {
+        const auto [rate, channels] = key;
+        SCOPED_TRACE(std::to_string(rate) + " Hz, " + std::to_string(channels) + " channels, "
+                     + std::to_string(mp3.avgBytesPerSec / 125) + " kBit/s");
+        const WaveFormat pcm = PcmWaveFormat(tags::Pcm, channels, rate, 16);
+        // Three seconds of white noise, in sixths of a second as a recording arrives.
+        const int sixth = static_cast<int>(rate) / 6;
+        const int frames = 18 * sixth;
+        QByteArray noise(frames * channels * 2, Qt::Uninitialized);
+        std::uint32_t seed = 1;
+        for (char& byte : noise) {
+            seed = seed * 1103515245u + 12345u;
+            byte = static_cast<char>(seed >> 24);
+        }
+        auto encoder = OpenOrFail(pcm, mp3);
+        const QByteArray coded = ConvertAll(*encoder, noise, sixth * channels * 2);
+        auto decoder = OpenOrFail(mp3, pcm);
+        const QByteArray decoded = ConvertAll(*decoder, coded, 4096);
+        EXPECT_GE(decoded.size() / (2 * channels), frames) << "every input sample came out";
+    }
+}
+
 // A destination smaller than OutputSize takes what fits; the caller offers the rest again and
 // the result is the same as in one go.
 TEST(ConversionStreams, ASmallDestinationTakesOnlyWhatFits)
@@ -216,6 +255,41 @@ TEST(ConversionStreams, ASmallDestinationTakesOnlyWhatFits)
         }
         EXPECT_TRUE(rest.isEmpty());
         EXPECT_EQ(output, expected);
+    }
+}
+
+// A decoder fills the room OutputSize promises: 0.1 s of 8 kHz G.711 decodes in one call (it
+// once waited for room beyond that promise and gave nothing), and a smaller destination takes
+// what fits, the rest following in later calls.
+TEST(ConversionStreams, DecodersFillTheRoomTheyPromise)
+{
+    for (const auto& [tag, channels] :
+         {std::pair{tags::ALaw, 1}, std::pair{tags::MuLaw, 2}, std::pair{tags::ImaAdpcm, 1}}) {
+        SCOPED_TRACE(tag);
+        const WaveFormat pcm = PcmWaveFormat(tags::Pcm, std::uint16_t(channels), 8000, 16);
+        const WaveFormat coded = Suggested(pcm, tag);
+        const QByteArray input = testsupport::SinePcm16(8000, channels, 800);
+        auto encoder = OpenOrFail(pcm, coded);
+        const QByteArray encoded =
+            ConvertOnce(*encoder, input, convert_flags::Start | convert_flags::End).output;
+
+        auto whole = OpenOrFail(coded, pcm);
+        const Step once = ConvertOnce(*whole, encoded, convert_flags::Start | convert_flags::End);
+        EXPECT_EQ(once.consumed, std::uint32_t(encoded.size()));
+        EXPECT_GE(once.output.size(), input.size());
+
+        auto stepwise = OpenOrFail(coded, pcm);
+        QByteArray output;
+        QByteArray rest = encoded;
+        std::uint32_t flags = convert_flags::Start | convert_flags::End;
+        for (int calls = 0; calls < 100 && !rest.isEmpty(); ++calls) {
+            const Step step = ConvertOnce(*stepwise, rest, flags, 1024);
+            output += step.output;
+            rest.remove(0, step.consumed);
+            flags = convert_flags::End;
+        }
+        EXPECT_TRUE(rest.isEmpty());
+        EXPECT_EQ(output, once.output);
     }
 }
 
